@@ -1,0 +1,28 @@
+// One emitter per deliverable family. Each writes, for one package, every
+// generated source file of its family into the output set, at the path the
+// build expects (relative to the output root).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "emit/output_set.hpp"
+#include "model/model.hpp"
+
+namespace codegen {
+
+using Emitter = void (*)(const Universe& universe, const Package& package, OutputSet& out);
+
+struct EmitterEntry {
+  const char* name;
+  Emitter emit;
+};
+
+// The C message structures and their functions (rosidl_generator_c/).
+void emit_generator_c(const Universe& universe, const Package& package, OutputSet& out);
+// A table of every structure, for the test suites (test_registry/).
+void emit_test_registry(const Universe& universe, const Package& package, OutputSet& out);
+
+const std::vector<EmitterEntry>& all_emitters();
+
+}  // namespace codegen

@@ -1,0 +1,313 @@
+#include "parser/definition_parser.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace codegen {
+namespace {
+
+const std::map<std::string, Primitive>& primitive_names() {
+  static const std::map<std::string, Primitive> names = {
+      {"bool", Primitive::Bool},       {"byte", Primitive::Byte},
+      {"char", Primitive::Char},       {"uint8", Primitive::Uint8},
+      {"int8", Primitive::Int8},       {"uint16", Primitive::Uint16},
+      {"int16", Primitive::Int16},     {"uint32", Primitive::Uint32},
+      {"int32", Primitive::Int32},     {"uint64", Primitive::Uint64},
+      {"int64", Primitive::Int64},     {"float32", Primitive::Float32},
+      {"float64", Primitive::Float64}, {"string", Primitive::String},
+  };
+  return names;
+}
+
+[[noreturn]] void fail(const std::string& path, int line, const std::string& what) {
+  throw DefinitionError(path + ":" + std::to_string(line) + ": " + what);
+}
+
+bool is_identifier(const std::string& s, bool allow_upper_start) {
+  if (s.empty()) return false;
+  const unsigned char first = static_cast<unsigned char>(s[0]);
+  if (!std::isalpha(first)) return false;
+  if (!allow_upper_start && !std::islower(first)) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  if (s.back() == '_' || s.find("__") != std::string::npos) return false;
+  return true;
+}
+
+bool is_number_literal(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return end && *end == '\0';
+}
+
+// Parses the type token: `float64`, `float64[]`, `float64[36]`,
+// `pkg/Type`, `Type[]`.
+void parse_type(const std::string& token, const std::string& package, Field& field,
+                const std::string& path, int line) {
+  std::string base = token;
+  const std::size_t bracket = token.find('[');
+  if (bracket != std::string::npos) {
+    if (token.back() != ']') fail(path, line, "malformed array type '" + token + "'");
+    const std::string inside = token.substr(bracket + 1, token.size() - bracket - 2);
+    base = token.substr(0, bracket);
+    if (inside.empty()) {
+      field.cardinality = Cardinality::Sequence;
+    } else if (inside.rfind("<=", 0) == 0) {
+      fail(path, line, "bounded sequences are not supported: '" + token + "'");
+    } else {
+      if (!std::all_of(inside.begin(), inside.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        fail(path, line, "malformed array size in '" + token + "'");
+      field.cardinality = Cardinality::Array;
+      field.array_size = std::strtoul(inside.c_str(), nullptr, 10);
+      if (field.array_size == 0) fail(path, line, "array size must be positive in '" + token + "'");
+    }
+  }
+  if (base.find("<=") != std::string::npos)
+    fail(path, line, "bounded strings are not supported: '" + token + "'");
+  auto prim = primitive_names().find(base);
+  if (prim != primitive_names().end()) {
+    field.type.is_nested = false;
+    field.type.primitive = prim->second;
+    return;
+  }
+  field.type.is_nested = true;
+  const std::size_t slash = base.find('/');
+  if (slash == std::string::npos) {
+    field.type.package = package;
+    field.type.name = base;
+  } else {
+    field.type.package = base.substr(0, slash);
+    field.type.name = base.substr(slash + 1);
+    // Accept the long form `pkg/msg/Type` as well.
+    if (field.type.name.rfind("msg/", 0) == 0) field.type.name = field.type.name.substr(4);
+  }
+  if (!is_identifier(field.type.package, false) || !is_identifier(field.type.name, true) ||
+      !std::isupper(static_cast<unsigned char>(field.type.name[0])))
+    fail(path, line, "unknown type '" + token + "'");
+}
+
+struct Section {
+  std::vector<Field> fields;
+  int first_line = 0;
+};
+
+// Splits a definition into its `---`-separated sections and parses each
+// field line.
+std::vector<Section> parse_sections(const std::string& path, const std::string& package) {
+  std::ifstream in(path);
+  if (!in) throw DefinitionError(path + ": cannot be read");
+  std::vector<Section> sections(1);
+  std::string raw;
+  int line = 0;
+  while (std::getline(in, raw)) {
+    ++line;
+    std::string text = raw.substr(0, raw.find('#'));
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    std::size_t lead = 0;
+    while (lead < text.size() && std::isspace(static_cast<unsigned char>(text[lead]))) ++lead;
+    text = text.substr(lead);
+    if (text.empty()) continue;
+    if (text == "---") {
+      sections.emplace_back();
+      sections.back().first_line = line;
+      continue;
+    }
+    std::istringstream words(text);
+    std::string type_token, name, default_value, extra;
+    words >> type_token >> name;
+    if (name.empty()) fail(path, line, "malformed field line '" + text + "': expected '<type> <name>'");
+    if (name.find('=') != std::string::npos)
+      fail(path, line, "constants are not supported: '" + text + "'");
+    if (!is_identifier(name, false)) fail(path, line, "malformed field name '" + name + "'");
+    Field field;
+    field.name = name;
+    field.line = line;
+    parse_type(type_token, package, field, path, line);
+    if (words >> default_value) {
+      if (words >> extra) fail(path, line, "malformed field line '" + text + "'");
+      if (field.type.is_nested || field.type.is_string() || field.cardinality != Cardinality::Single)
+        fail(path, line, "default values are supported only for single numeric or bool fields");
+      const bool is_bool = field.type.primitive == Primitive::Bool;
+      if (is_bool ? (default_value != "true" && default_value != "false")
+                  : !is_number_literal(default_value))
+        fail(path, line, "malformed default value '" + default_value + "'");
+      field.default_value = default_value;
+    }
+    for (const auto& other : sections.back().fields)
+      if (other.name == field.name) fail(path, line, "duplicate member '" + field.name + "'");
+    sections.back().fields.push_back(std::move(field));
+  }
+  return sections;
+}
+
+Field nested_field(const std::string& name, const std::string& package, const std::string& type,
+                   const std::string& kind = "msg") {
+  Field f;
+  f.name = name;
+  f.type.is_nested = true;
+  f.type.package = package;
+  f.type.kind = kind;
+  f.type.name = type;
+  return f;
+}
+
+Field primitive_field(const std::string& name, Primitive p) {
+  Field f;
+  f.name = name;
+  f.type.primitive = p;
+  return f;
+}
+
+Structure make_structure(const std::string& package, const std::string& kind,
+                         const std::string& name, StructureRole role, std::vector<Field> fields) {
+  Structure s;
+  s.package = package;
+  s.kind = kind;
+  s.name = name;
+  s.role = role;
+  if (fields.empty()) {
+    fields.push_back(primitive_field("structure_needs_at_least_one_member", Primitive::Uint8));
+    s.has_placeholder = true;
+  }
+  s.fields = std::move(fields);
+  return s;
+}
+
+InterfaceFile parse_file(const std::string& package, const std::string& kind, const fs::path& file) {
+  InterfaceFile f;
+  f.package = package;
+  f.kind = kind;
+  f.name = file.stem().string();
+  f.path = file.string();
+  if (!is_identifier(f.name, true) || !std::isupper(static_cast<unsigned char>(f.name[0])))
+    throw DefinitionError(f.path + ":1: interface name '" + f.name + "' is not a CamelCase identifier");
+  std::vector<Section> sections = parse_sections(f.path, package);
+  const std::size_t expected = kind == "msg" ? 1 : kind == "srv" ? 2 : 3;
+  if (sections.size() != expected)
+    fail(f.path, sections.back().first_line,
+         "a ." + kind + " file has " + std::to_string(expected) + " section(s), found " +
+             std::to_string(sections.size()));
+  if (kind == "msg") {
+    f.structures.push_back(
+        make_structure(package, kind, f.name, StructureRole::Message, std::move(sections[0].fields)));
+  } else if (kind == "srv") {
+    f.structures.push_back(make_structure(package, kind, f.name + "_Request",
+                                          StructureRole::ServiceRequest, std::move(sections[0].fields)));
+    f.structures.push_back(make_structure(package, kind, f.name + "_Response",
+                                          StructureRole::ServiceResponse, std::move(sections[1].fields)));
+  } else {
+    const std::string& a = f.name;
+    auto add = [&](const std::string& suffix, StructureRole role, std::vector<Field> fields) {
+      f.structures.push_back(make_structure(package, kind, a + suffix, role, std::move(fields)));
+    };
+    add("_Goal", StructureRole::ActionGoal, std::move(sections[0].fields));
+    add("_Result", StructureRole::ActionResult, std::move(sections[1].fields));
+    add("_Feedback", StructureRole::ActionFeedback, std::move(sections[2].fields));
+    Field goal = nested_field("goal", package, a + "_Goal", "action");
+    Field result = nested_field("result", package, a + "_Result", "action");
+    Field feedback = nested_field("feedback", package, a + "_Feedback", "action");
+    const Field uuid = nested_field("goal_id", "unique_identifier_msgs", "UUID");
+    add("_SendGoal_Request", StructureRole::SendGoalRequest, {uuid, goal});
+    add("_SendGoal_Response", StructureRole::SendGoalResponse,
+        {primitive_field("accepted", Primitive::Bool),
+         nested_field("stamp", "builtin_interfaces", "Time")});
+    add("_GetResult_Request", StructureRole::GetResultRequest, {uuid});
+    add("_GetResult_Response", StructureRole::GetResultResponse,
+        {primitive_field("status", Primitive::Int8), result});
+    add("_FeedbackMessage", StructureRole::FeedbackMessage, {uuid, feedback});
+  }
+  return f;
+}
+
+// Wires the services and the action record to the structures, once the
+// file's structure vector no longer moves.
+void link_file(InterfaceFile& f) {
+  for (auto& s : f.structures) s.file = &f;
+  if (f.kind == "srv") {
+    f.services.push_back(Service{f.name, &f.structures[0], &f.structures[1]});
+  } else if (f.kind == "action") {
+    f.services.push_back(Service{f.name + "_SendGoal", &f.structures[3], &f.structures[4]});
+    f.services.push_back(Service{f.name + "_GetResult", &f.structures[5], &f.structures[6]});
+    Action a;
+    a.name = f.name;
+    a.goal = &f.structures[0];
+    a.result = &f.structures[1];
+    a.feedback = &f.structures[2];
+    a.feedback_message = &f.structures[7];
+    a.send_goal = &f.services[0];
+    a.get_result = &f.services[1];
+    f.action = a;
+  }
+}
+
+}  // namespace
+
+Package parse_package(const std::string& package_name, const std::string& root) {
+  if (!is_identifier(package_name, false))
+    throw DefinitionError("package name '" + package_name + "' is not a valid identifier");
+  Package pkg;
+  pkg.name = package_name;
+  for (const std::string kind : {"msg", "srv", "action"}) {
+    const fs::path dir = fs::path(root) / kind;
+    if (!fs::is_directory(dir)) continue;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.is_regular_file() && entry.path().extension() == "." + kind) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) pkg.files.push_back(parse_file(package_name, kind, file));
+  }
+  for (auto& f : pkg.files) link_file(f);
+  if (pkg.files.empty()) throw DefinitionError(root + ": no interface definitions found");
+  return pkg;
+}
+
+void resolve_references(Universe& universe) {
+  for (auto& [name, pkg] : universe.packages) {
+    std::set<std::string> deps;
+    std::set<std::string> seen_names;
+    for (const auto& f : pkg.files) {
+      if (!seen_names.insert(f.kind + "/" + f.name).second)
+        throw DefinitionError(f.path + ":1: duplicate interface '" + f.name + "'");
+      for (const auto& s : f.structures) {
+        for (const auto& field : s.fields) {
+          if (!field.type.is_nested) continue;
+          if (!universe.find_structure(field.type.package, field.type.kind, field.type.name))
+            fail(f.path, field.line,
+                 "nested type '" + field.type.package + "/" + field.type.name +
+                     "' is not provided by any definition");
+          if (field.type.package != pkg.name) deps.insert(field.type.package);
+        }
+      }
+    }
+    pkg.dependencies.assign(deps.begin(), deps.end());
+  }
+  // Nesting must not be recursive: a structure held by value cannot contain itself.
+  std::map<const Structure*, int> state;  // 1 visiting, 2 done
+  std::function<void(const Structure&)> visit = [&](const Structure& s) {
+    int& st = state[&s];
+    if (st == 2) return;
+    if (st == 1)
+      throw DefinitionError(s.file->path + ":1: '" + s.name + "' contains itself");
+    st = 1;
+    for (const auto& field : s.fields) {
+      if (!field.type.is_nested || field.cardinality == Cardinality::Sequence) continue;
+      visit(universe.nested(field.type));
+    }
+    st = 2;
+  };
+  for (const auto& [name, pkg] : universe.packages)
+    for (const auto* s : pkg.structures()) visit(*s);
+}
+
+}  // namespace codegen
