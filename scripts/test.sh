@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds what changed and runs every test suite.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [ ! -f "$root/.deps/rosidl_typesupport_introspection/.extracted" ]; then
+  "$root/scripts/setup.sh"
+fi
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$root/build"
+ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
