@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -43,11 +48,52 @@ bool is_identifier(const std::string& s, bool allow_upper_start) {
   return true;
 }
 
-bool is_number_literal(const std::string& s) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return end && *end == '\0';
+// A default value is written into the generated C as it stands, so it must
+// be a plain decimal literal that the member's type holds exactly: an
+// integer within the type's range for the integer kinds, a finite decimal
+// number within range for float32 and float64 (no nan, inf or hex forms,
+// which are not C literals or not the value written).
+bool is_valid_default(Primitive kind, const std::string& s) {
+  static const std::regex integer("[+-]?[0-9]+");
+  static const std::regex decimal("[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?");
+  switch (kind) {
+    case Primitive::Bool:
+      return s == "true" || s == "false";
+    case Primitive::Float32:
+    case Primitive::Float64: {
+      if (!std::regex_match(s, decimal)) return false;
+      errno = 0;
+      const double v = std::strtod(s.c_str(), nullptr);
+      if (errno == ERANGE || !std::isfinite(v)) return false;
+      return kind == Primitive::Float64 || std::fabs(v) <= std::numeric_limits<float>::max();
+    }
+    case Primitive::String:
+      return false;
+    default: {
+      if (!std::regex_match(s, integer)) return false;
+      std::int64_t low = 0;
+      std::uint64_t high = 0;
+      switch (kind) {
+        case Primitive::Byte:
+        case Primitive::Uint8: high = UINT8_MAX; break;
+        case Primitive::Char:
+        case Primitive::Int8: low = INT8_MIN; high = INT8_MAX; break;
+        case Primitive::Uint16: high = UINT16_MAX; break;
+        case Primitive::Int16: low = INT16_MIN; high = INT16_MAX; break;
+        case Primitive::Uint32: high = UINT32_MAX; break;
+        case Primitive::Int32: low = INT32_MIN; high = INT32_MAX; break;
+        case Primitive::Uint64: high = UINT64_MAX; break;
+        default: low = INT64_MIN; high = INT64_MAX; break;
+      }
+      errno = 0;
+      if (s[0] == '-') {
+        const long long v = std::strtoll(s.c_str(), nullptr, 10);
+        return errno != ERANGE && v >= low;
+      }
+      const unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+      return errno != ERANGE && v <= high;
+    }
+  }
 }
 
 // Parses the type token: `float64`, `float64[]`, `float64[36]`,
@@ -104,7 +150,8 @@ struct Section {
 
 // Splits a definition into its `---`-separated sections and parses each
 // field line.
-std::vector<Section> parse_sections(const std::string& path, const std::string& package) {
+std::vector<Section> parse_sections(const std::string& path, const std::string& package,
+                                    int& last_line) {
   std::ifstream in(path);
   if (!in) throw DefinitionError(path + ": cannot be read");
   std::vector<Section> sections(1);
@@ -138,16 +185,16 @@ std::vector<Section> parse_sections(const std::string& path, const std::string& 
       if (words >> extra) fail(path, line, "malformed field line '" + text + "'");
       if (field.type.is_nested || field.type.is_string() || field.cardinality != Cardinality::Single)
         fail(path, line, "default values are supported only for single numeric or bool fields");
-      const bool is_bool = field.type.primitive == Primitive::Bool;
-      if (is_bool ? (default_value != "true" && default_value != "false")
-                  : !is_number_literal(default_value))
-        fail(path, line, "malformed default value '" + default_value + "'");
+      if (!is_valid_default(field.type.primitive, default_value))
+        fail(path, line, "malformed default value '" + default_value + "' for type " +
+                             primitive_idl_name(field.type.primitive));
       field.default_value = default_value;
     }
     for (const auto& other : sections.back().fields)
       if (other.name == field.name) fail(path, line, "duplicate member '" + field.name + "'");
     sections.back().fields.push_back(std::move(field));
   }
+  last_line = std::max(line, 1);
   return sections;
 }
 
@@ -192,10 +239,12 @@ InterfaceFile parse_file(const std::string& package, const std::string& kind, co
   f.path = file.string();
   if (!is_identifier(f.name, true) || !std::isupper(static_cast<unsigned char>(f.name[0])))
     throw DefinitionError(f.path + ":1: interface name '" + f.name + "' is not a CamelCase identifier");
-  std::vector<Section> sections = parse_sections(f.path, package);
+  int last_line = 1;
+  std::vector<Section> sections = parse_sections(f.path, package, last_line);
   const std::size_t expected = kind == "msg" ? 1 : kind == "srv" ? 2 : 3;
+  // Too many sections: the first surplus `---`; too few: the end of the file.
   if (sections.size() != expected)
-    fail(f.path, sections.back().first_line,
+    fail(f.path, sections.size() > expected ? sections[expected].first_line : last_line,
          "a ." + kind + " file has " + std::to_string(expected) + " section(s), found " +
              std::to_string(sections.size()));
   if (kind == "msg") {
@@ -282,10 +331,13 @@ void resolve_references(Universe& universe) {
       for (const auto& s : f.structures) {
         for (const auto& field : s.fields) {
           if (!field.type.is_nested) continue;
+          // Members the generator adds itself (the action wrappers') have no
+          // line of their own: name the file's first line and the member.
           if (!universe.find_structure(field.type.package, field.type.kind, field.type.name))
-            fail(f.path, field.line,
+            fail(f.path, field.line ? field.line : 1,
                  "nested type '" + field.type.package + "/" + field.type.name +
-                     "' is not provided by any definition");
+                     "' is not provided by any definition" +
+                     (field.line ? std::string() : " (member '" + field.name + "' of " + s.name + ")"));
           if (field.type.package != pkg.name) deps.insert(field.type.package);
         }
       }
@@ -295,19 +347,21 @@ void resolve_references(Universe& universe) {
   // Nesting must not be recursive: a structure held by value cannot contain itself.
   std::map<const Structure*, int> state;  // 1 visiting, 2 done
   std::function<void(const Structure&)> visit = [&](const Structure& s) {
-    int& st = state[&s];
-    if (st == 2) return;
-    if (st == 1)
-      throw DefinitionError(s.file->path + ":1: '" + s.name + "' contains itself");
-    st = 1;
+    state[&s] = 1;
     for (const auto& field : s.fields) {
       if (!field.type.is_nested || field.cardinality == Cardinality::Sequence) continue;
-      visit(universe.nested(field.type));
+      const Structure& nested = universe.nested(field.type);
+      const int nested_state = state[&nested];
+      if (nested_state == 1)
+        fail(s.file->path, field.line,
+             "member '" + field.name + "' holds '" + nested.name + "' by value, which contains itself");
+      if (nested_state == 0) visit(nested);
     }
-    st = 2;
+    state[&s] = 2;
   };
   for (const auto& [name, pkg] : universe.packages)
-    for (const auto* s : pkg.structures()) visit(*s);
+    for (const auto* s : pkg.structures())
+      if (state[s] == 0) visit(*s);
 }
 
 }  // namespace codegen

@@ -1,0 +1,238 @@
+// The generator binary on small definition trees: bad input stops it with
+// "<file>:<line>: <what>" and writes nothing; names in snake case show in
+// the paths it lists.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary directory with a definition tree below `package/` and an
+// output directory that holds one file of its own.
+class Tree {
+ public:
+  Tree()
+  {
+    std::string pattern = (fs::temp_directory_path() / "codegen_test_XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    fs::create_directories(package() / "msg");
+    fs::create_directories(output());
+    write_file(output() / "keep.txt", "not generated\n");
+  }
+  ~Tree() {fs::remove_all(root_);}
+
+  fs::path package() const {return root_ / "test_pkg";}
+  fs::path output() const {return root_ / "out";}
+
+  // Writes `text` to `relative` below the package.
+  void add(const std::string & relative, const std::string & text) const
+  {
+    fs::create_directories((package() / relative).parent_path());
+    write_file(package() / relative, text);
+  }
+
+  struct Result {
+    int exit_code;
+    std::string out;
+    std::string err;
+  };
+
+  // Adds the two packages whose types the action wrappers nest.
+  void add_action_dependencies()
+  {
+    fs::create_directories(root_ / "unique_identifier_msgs/msg");
+    fs::create_directories(root_ / "builtin_interfaces/msg");
+    write_file(root_ / "unique_identifier_msgs/msg/UUID.msg", "uint8[16] uuid\n");
+    write_file(root_ / "builtin_interfaces/msg/Time.msg", "int32 sec\nuint32 nanosec\n");
+    extra_packages_ = " --package unique_identifier_msgs='" +
+      (root_ / "unique_identifier_msgs").string() + "' --package builtin_interfaces='" +
+      (root_ / "builtin_interfaces").string() + "'";
+  }
+
+  Result run(const std::string & extra_arguments = "") const
+  {
+    const fs::path out = root_ / "stdout.txt";
+    const fs::path err = root_ / "stderr.txt";
+    const std::string command = "'" TALVOREN_CODEGEN "' --package test_pkg='" + package().string() +
+      "'" + extra_packages_ +
+      " --generate test_pkg --emit generator_c --output '" + output().string() + "' " +
+      extra_arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+  }
+
+  // Every file below the output directory, with its content.
+  std::vector<std::pair<std::string, std::string>> output_files() const
+  {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto & entry : fs::recursive_directory_iterator(output())) {
+      if (entry.is_regular_file()) {
+        files.emplace_back(fs::relative(entry.path(), output()).string(), read_file(entry.path()));
+      }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  static std::string read_file(const fs::path & path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  static void write_file(const fs::path & path, const std::string & text)
+  {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  fs::path root_;
+  std::string extra_packages_;
+};
+
+struct BadDefinition {
+  const char * what;
+  const char * file;      // below the package
+  const char * text;
+  int line;               // expected in the message
+  const char * message;   // expected after "<file>:<line>: "
+};
+
+const BadDefinition kBadDefinitions[] = {
+  {"unknown primitive", "msg/Bad.msg", "# comment\n\nint32 a\nfloatt64 b\n", 4, "unknown type 'floatt64'"},
+  {"unknown type in a response", "srv/Bad.srv", "int32 a\n---\nuint33 b\n", 3, "unknown type 'uint33'"},
+  {"type without name", "msg/Bad.msg", "int32 a\nfloat64\n", 2, "malformed field line"},
+  {"words after the default", "msg/Bad.msg", "int32 a 1 2\n", 1, "malformed field line"},
+  {"malformed array", "msg/Bad.msg", "int32 a\nint32[3 b\n", 2, "malformed array"},
+  {"malformed field name", "msg/Bad.msg", "int32 Big\n", 1, "malformed field name 'Big'"},
+  {"default on a string", "msg/Bad.msg", "string s x\n", 1, "default values are supported only"},
+  {"default that is not a number", "msg/Bad.msg", "float64 x 1.0\nfloat64 y nan\n", 2,
+    "malformed default value 'nan' for type float64"},
+  {"default out of range", "msg/Bad.msg", "uint8 x 300\n", 1, "malformed default value '300' for type uint8"},
+  {"fraction for an integer", "msg/Bad.msg", "int32 x 1.5\n", 1, "malformed default value '1.5' for type int32"},
+  {"duplicate member", "msg/Bad.msg", "int32 a\nstring b\n\nfloat64 a\n", 4, "duplicate member 'a'"},
+  {"duplicate member in feedback", "action/Bad.action", "int32 a\n---\nint32 a\n---\nint32 x\nbool x\n", 6,
+    "duplicate member 'x'"},
+  {"nested type of this package", "msg/Bad.msg", "int32 a\nMissing m\n", 2,
+    "nested type 'test_pkg/Missing' is not provided by any definition"},
+  {"nested sequence", "srv/Bad.srv", "---\nMissing[] m\n", 2, "nested type 'test_pkg/Missing'"},
+  {"nested type of another package", "msg/Bad.msg", "other_msgs/Thing t\n", 1,
+    "nested type 'other_msgs/Thing' is not provided by any definition"},
+  {"service without separator", "srv/Bad.srv", "int32 a\nint32 b\n", 2, "a .srv file has 2 section(s), found 1"},
+  {"separator in a message", "msg/Bad.msg", "int32 a\n---\nint32 b\n", 2, "a .msg file has 1 section(s), found 2"},
+  {"structure containing itself", "msg/Bad.msg", "int32 a\nBad inner\n", 2,
+    "member 'inner' holds 'Bad' by value, which contains itself"},
+  {"action without the packages its wrappers nest", "action/Bad.action", "int32 a\n---\n---\n", 1,
+    "nested type 'unique_identifier_msgs/UUID' is not provided by any definition (member 'goal_id'"},
+};
+
+const char kGood[] = "int32 a\nstring s\nGood[] more\n";
+
+TEST(GeneratorErrors, BadDefinitionsStopWithFileAndLineAndWriteNothing)
+{
+  for (const BadDefinition & bad : kBadDefinitions) {
+    SCOPED_TRACE(bad.what);
+    Tree tree;
+    tree.add("msg/Good.msg", kGood);  // sorted before and after the bad file
+    tree.add("msg/Zeta.msg", kGood);
+    tree.add(bad.file, bad.text);
+    const auto before = tree.output_files();
+    const Tree::Result result = tree.run();
+    EXPECT_NE(result.exit_code, 0);
+    const std::string expected = (tree.package() / bad.file).string() + ":" +
+      std::to_string(bad.line) + ": " + bad.message;
+    EXPECT_NE(result.err.find(expected), std::string::npos)
+      << "expected: " << expected << "\nstderr: " << result.err;
+    EXPECT_EQ(tree.output_files(), before);
+  }
+}
+
+// Without the fault the same tree is generated, so "nothing written" above
+// is a property of the failure.
+TEST(GeneratorErrors, GoodTreeIsWritten)
+{
+  Tree tree;
+  tree.add("msg/Good.msg", kGood);
+  tree.add("msg/Zeta.msg", kGood);
+  const Tree::Result result = tree.run();
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const auto files = tree.output_files();
+  EXPECT_GT(files.size(), 1u);
+  std::set<std::string> names;
+  for (const auto & f : files) {
+    names.insert(f.first);
+  }
+  EXPECT_TRUE(names.count("rosidl_generator_c/test_pkg/msg/detail/good__functions.c"));
+  EXPECT_TRUE(names.count("keep.txt"));
+}
+
+// A failed run after a good one leaves the earlier output as it was, file
+// times included, so the build picks up nothing new.
+TEST(GeneratorErrors, FailedRunLeavesEarlierOutputUntouched)
+{
+  Tree tree;
+  tree.add("msg/Good.msg", kGood);
+  ASSERT_EQ(tree.run().exit_code, 0);
+  const auto before = tree.output_files();
+  const fs::path source = tree.output() / "rosidl_generator_c/test_pkg/msg/detail/good__functions.c";
+  const auto time_before = fs::last_write_time(source);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  tree.add("msg/Good.msg", "int32 a\nstring a\n");
+  EXPECT_NE(tree.run().exit_code, 0);
+  EXPECT_EQ(tree.output_files(), before);
+  EXPECT_EQ(fs::last_write_time(source), time_before);
+}
+
+TEST(GeneratorNames, SnakeCaseNamesOfInterfaceFiles)
+{
+  struct Case {
+    const char * file;
+    const char * expected;  // a listed path
+  };
+  const Case cases[] = {
+    {"msg/DectObject2D.msg", "rosidl_generator_c/test_pkg/msg/detail/dect_object2_d__functions.c"},
+    {"msg/LEDCommand.msg", "rosidl_generator_c/test_pkg/msg/detail/led_command__functions.c"},
+    {"msg/TOF.msg", "rosidl_generator_c/test_pkg/msg/tof.h"},
+    {"msg/MoveMentStatus.msg", "rosidl_generator_c/test_pkg/msg/detail/move_ment_status__struct.h"},
+    {"srv/CheckIKSolutions.srv", "rosidl_generator_c/test_pkg/srv/detail/check_ik_solutions__functions.c"},
+    {"action/CropPathPoint.action", "rosidl_generator_c/test_pkg/action/crop_path_point.h"},
+  };
+  Tree tree;
+  tree.add_action_dependencies();
+  const std::string text_for[] = {"int32 a\n", "int32 a\n---\n", "int32 a\n---\n---\n"};
+  for (const Case & c : cases) {
+    const std::string file = c.file;
+    const int sections = file.rfind("srv/", 0) == 0 ? 1 : file.rfind("action/", 0) == 0 ? 2 : 0;
+    tree.add(file, text_for[sections]);
+  }
+  const auto before = tree.output_files();
+  const Tree::Result result = tree.run("--list");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::set<std::string> listed;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line); ) {
+    listed.insert(line);
+  }
+  for (const Case & c : cases) {
+    EXPECT_TRUE(listed.count(c.expected)) << c.file << " should list " << c.expected;
+  }
+  EXPECT_EQ(tree.output_files(), before) << "--list writes nothing";
+}
+
+}  // namespace
