@@ -8,6 +8,8 @@ set(CODEGEN ${CODEGEN_BINARY_DIR}/rosidl_codegen)
 
 file(GLOB_RECURSE _codegen_sources CONFIGURE_DEPENDS
   ${CODEGEN_SOURCE_DIR}/src/*.cpp ${CODEGEN_SOURCE_DIR}/src/*.hpp ${CODEGEN_SOURCE_DIR}/CMakeLists.txt)
+# An edit to the generator re-runs the configuration, which rebuilds it.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_codegen_sources})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${CODEGEN_SOURCE_DIR} -B ${CODEGEN_BINARY_DIR} -G Ninja
           -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_BUILD_TYPE=Release

@@ -8,3 +8,6 @@ fi
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
+# The C CDR deserializers under libFuzzer for about a minute (longer:
+# scripts/fuzz.sh SECONDS).
+"$root/scripts/fuzz.sh" 60

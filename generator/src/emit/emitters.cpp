@@ -6,6 +6,10 @@ const std::vector<EmitterEntry>& all_emitters() {
   static const std::vector<EmitterEntry> emitters = {
       {"generator_c", emit_generator_c},
       {"test_registry", emit_test_registry},
+      {"typesupport_fastrtps_c", emit_typesupport_fastrtps_c},
+      {"typesupport_introspection_c", emit_typesupport_introspection_c},
+      {"introspection_c_test_layout", emit_introspection_c_test_layout},
+      {"typesupport_c", emit_typesupport_c},
   };
   return emitters;
 }

@@ -22,6 +22,14 @@ struct EmitterEntry {
 void emit_generator_c(const Universe& universe, const Package& package, OutputSet& out);
 // A table of every structure, for the test suites (test_registry/).
 void emit_test_registry(const Universe& universe, const Package& package, OutputSet& out);
+// The C introspection support (typesupport_introspection_c/).
+void emit_typesupport_introspection_c(const Universe& universe, const Package& package, OutputSet& out);
+// The C layout of every member, for the introspection tests (introspection_c_test/).
+void emit_introspection_c_test_layout(const Universe& universe, const Package& package, OutputSet& out);
+// The C type support dispatch (typesupport_c/).
+void emit_typesupport_c(const Universe& universe, const Package& package, OutputSet& out);
+// The C CDR type support (typesupport_fastrtps_c/).
+void emit_typesupport_fastrtps_c(const Universe& universe, const Package& package, OutputSet& out);
 
 const std::vector<EmitterEntry>& all_emitters();
 
