@@ -19,23 +19,39 @@ function(talvoren_library_options target output_dir)
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# talvoren_family_library(PACKAGE p FAMILY f LIBRARY l OUTPUT_DIR d SOURCES_VAR v)
+# Generates family f of package p below d and builds its sources (the .c
+# and .cpp files among them) into the shared library <p>__<l>, whose
+# public include directory is d/<f dir>; sets v to the generated sources.
+# The library's own links are left to the caller.
+function(talvoren_family_library)
+  cmake_parse_arguments(ARG "" "PACKAGE;FAMILY;LIBRARY;OUTPUT_DIR;SOURCES_VAR" "" ${ARGN})
+  talvoren_generate(PACKAGE ${ARG_PACKAGE} FAMILY ${ARG_FAMILY} OUTPUT_DIR ${ARG_OUTPUT_DIR} OUT_VAR files)
+  set(sources ${files})
+  list(FILTER sources INCLUDE REGEX "\\.(c|cpp)$")
+  set(target ${ARG_PACKAGE}__${ARG_LIBRARY})
+  add_library(${target} SHARED ${sources})
+  # headers that other targets include are generated with the sources
+  add_custom_target(${target}__generated DEPENDS ${files})
+  add_dependencies(${target} ${target}__generated)
+  target_include_directories(${target} PUBLIC ${ARG_OUTPUT_DIR}/${ARG_FAMILY})
+  talvoren_library_options(${target} ${ARG_OUTPUT_DIR})
+  if(ARG_SOURCES_VAR)
+    set(${ARG_SOURCES_VAR} ${sources} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # talvoren_generator_c_library(PACKAGE p OUTPUT_DIR d DEPENDS pkgs...)
 # Library <p>__rosidl_generator_c with the C structures and functions.
 function(talvoren_generator_c_library)
   cmake_parse_arguments(ARG "" "PACKAGE;OUTPUT_DIR" "DEPENDS" ${ARGN})
-  talvoren_generate(PACKAGE ${ARG_PACKAGE} FAMILY generator_c OUTPUT_DIR ${ARG_OUTPUT_DIR} OUT_VAR files)
-  set(sources ${files})
-  list(FILTER sources INCLUDE REGEX "\\.c$")
+  talvoren_family_library(PACKAGE ${ARG_PACKAGE} FAMILY rosidl_generator_c LIBRARY rosidl_generator_c
+    OUTPUT_DIR ${ARG_OUTPUT_DIR})
   set(target ${ARG_PACKAGE}__rosidl_generator_c)
-  add_library(${target} SHARED ${sources})
-  add_custom_target(${target}__headers DEPENDS ${files})
-  add_dependencies(${target} ${target}__headers)
-  target_include_directories(${target} PUBLIC ${ARG_OUTPUT_DIR}/rosidl_generator_c)
   target_link_libraries(${target} PUBLIC rosidl_runtime_c rcutils)
   foreach(dep ${ARG_DEPENDS})
     target_link_libraries(${target} PUBLIC ${dep}__rosidl_generator_c)
   endforeach()
-  talvoren_library_options(${target} ${ARG_OUTPUT_DIR})
 endfunction()
 
 # talvoren_test_registry_library(PACKAGE p OUTPUT_DIR d DEPENDS pkgs...)

@@ -38,24 +38,17 @@ endfunction()
 # visibility, so every call between them goes through that table.
 function(talvoren_typesupport_fastrtps_c_library)
   cmake_parse_arguments(ARG "" "PACKAGE;OUTPUT_DIR" "DEPENDS" ${ARGN})
-  talvoren_generate(PACKAGE ${ARG_PACKAGE} FAMILY typesupport_fastrtps_c
-    OUTPUT_DIR ${ARG_OUTPUT_DIR} OUT_VAR files)
-  set(sources ${files})
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  talvoren_family_library(PACKAGE ${ARG_PACKAGE} FAMILY typesupport_fastrtps_c
+    LIBRARY rosidl_typesupport_fastrtps_c OUTPUT_DIR ${ARG_OUTPUT_DIR} SOURCES_VAR sources)
   set(target ${ARG_PACKAGE}__rosidl_typesupport_fastrtps_c)
-  add_library(${target} SHARED ${sources} ${TALVOREN_FASTRTPS_C_RUNTIME_DIR}/typesupport_fastrtps_c/cdr_members.cpp)
-  add_custom_target(${target}__sources DEPENDS ${files})
-  add_dependencies(${target} ${target}__sources)
-  target_include_directories(${target}
-    PUBLIC ${ARG_OUTPUT_DIR}/typesupport_fastrtps_c
-    PRIVATE ${TALVOREN_FASTRTPS_C_RUNTIME_DIR})
+  target_sources(${target} PRIVATE ${TALVOREN_FASTRTPS_C_RUNTIME_DIR}/typesupport_fastrtps_c/cdr_members.cpp)
+  target_include_directories(${target} PRIVATE ${TALVOREN_FASTRTPS_C_RUNTIME_DIR})
   target_link_libraries(${target} PUBLIC
     ${ARG_PACKAGE}__rosidl_generator_c rosidl_typesupport_fastrtps_c rosidl_typesupport_fastrtps_cpp_headers
     fastcdr rosidl_runtime_c)
   foreach(dep ${ARG_DEPENDS})
     target_link_libraries(${target} PUBLIC ${dep}__rosidl_typesupport_fastrtps_c ${dep}__rosidl_generator_c)
   endforeach()
-  talvoren_library_options(${target} ${ARG_OUTPUT_DIR})
 
   set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   file(WRITE ${version_script}

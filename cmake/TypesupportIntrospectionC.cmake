@@ -33,19 +33,12 @@ endfunction()
 # packages' introspection libraries.
 function(talvoren_typesupport_introspection_c_library)
   cmake_parse_arguments(ARG "" "PACKAGE;OUTPUT_DIR" "DEPENDS" ${ARGN})
-  talvoren_generate(PACKAGE ${ARG_PACKAGE} FAMILY typesupport_introspection_c
-    OUTPUT_DIR ${ARG_OUTPUT_DIR} OUT_VAR files)
-  set(sources ${files})
-  list(FILTER sources INCLUDE REGEX "\\.c$")
+  talvoren_family_library(PACKAGE ${ARG_PACKAGE} FAMILY typesupport_introspection_c
+    LIBRARY rosidl_typesupport_introspection_c OUTPUT_DIR ${ARG_OUTPUT_DIR})
   set(target ${ARG_PACKAGE}__rosidl_typesupport_introspection_c)
-  add_library(${target} SHARED ${sources})
-  add_custom_target(${target}__headers DEPENDS ${files})
-  add_dependencies(${target} ${target}__headers)
-  target_include_directories(${target} PUBLIC ${ARG_OUTPUT_DIR}/typesupport_introspection_c)
   target_link_libraries(${target} PUBLIC
     ${ARG_PACKAGE}__rosidl_generator_c rosidl_typesupport_introspection_c rosidl_runtime_c)
   foreach(dep ${ARG_DEPENDS})
     target_link_libraries(${target} PUBLIC ${dep}__rosidl_typesupport_introspection_c ${dep}__rosidl_generator_c)
   endforeach()
-  talvoren_library_options(${target} ${ARG_OUTPUT_DIR})
 endfunction()

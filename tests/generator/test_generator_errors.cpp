@@ -68,7 +68,7 @@ class Tree {
     const fs::path err = root_ / "stderr.txt";
     const std::string command = "'" TALVOREN_CODEGEN "' --package test_pkg='" + package().string() +
       "'" + extra_packages_ +
-      " --generate test_pkg --emit generator_c --output '" + output().string() + "' " +
+      " --generate test_pkg --emit rosidl_generator_c --output '" + output().string() + "' " +
       extra_arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};

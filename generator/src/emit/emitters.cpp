@@ -4,7 +4,7 @@ namespace codegen {
 
 const std::vector<EmitterEntry>& all_emitters() {
   static const std::vector<EmitterEntry> emitters = {
-      {"generator_c", emit_generator_c},
+      {"rosidl_generator_c", emit_generator_c},
       {"test_registry", emit_test_registry},
       {"typesupport_fastrtps_c", emit_typesupport_fastrtps_c},
       {"typesupport_introspection_c", emit_typesupport_introspection_c},
