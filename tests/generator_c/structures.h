@@ -4,6 +4,7 @@
 #define TESTS__GENERATOR_C__STRUCTURES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,6 +44,20 @@ inline const test_structure_entry * find(const std::string & c_name)
 inline void * element(const test_structure_entry & e, void * data, std::size_t i)
 {
   return static_cast<unsigned char *>(data) + i * e.size;
+}
+
+// A sequence of `n` elements filled with seeds first_seed, first_seed+1, ...
+// (null when an allocation fails; nothing is left allocated then).
+inline Record * filled_sequence(const test_structure_entry & e, std::size_t n, uint32_t first_seed)
+{
+  auto * r = static_cast<Record *>(e.sequence_create(n));
+  for (std::size_t i = 0; r && i < n; ++i) {
+    if (!e.fill(element(e, r->data, i), first_seed + static_cast<uint32_t>(i))) {
+      e.sequence_destroy(r);
+      return nullptr;
+    }
+  }
+  return r;
 }
 
 // Suitably aligned caller-provided memory for one structure, filled with

@@ -14,6 +14,7 @@
 
 using structures::Record;
 using structures::element;
+using structures::filled_sequence;
 
 namespace {
 
@@ -43,18 +44,6 @@ void with_failure_at(long n, bool & injected, Op op)
   op();
   injected = test_allocator::failure_injected();
   test_allocator::fail_at(-1);
-}
-
-Record * filled_sequence(const test_structure_entry & e, std::size_t n, uint32_t first_seed)
-{
-  auto * r = static_cast<Record *>(e.sequence_create(n));
-  for (std::size_t i = 0; r && i < n; ++i) {
-    if (!e.fill(element(e, r->data, i), first_seed + static_cast<uint32_t>(i))) {
-      e.sequence_destroy(r);
-      return nullptr;
-    }
-  }
-  return r;
 }
 
 TEST_F(AllocationFailure, TestAllocatorReplacesTheDefaultAllocatorInsideTheLibraries)

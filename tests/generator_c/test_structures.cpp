@@ -13,6 +13,7 @@
 using structures::Record;
 using structures::Storage;
 using structures::element;
+using structures::filled_sequence;
 using test_allocator::counters;
 
 namespace {
@@ -234,19 +235,6 @@ TEST_F(Structures, SequenceInitAndCreate)
     EXPECT_EQ(empty->capacity, 0u);
     e->sequence_destroy(empty);
   }
-}
-
-// A sequence of `n` elements filled with seeds first_seed, first_seed+1, ...
-Record * filled_sequence(const test_structure_entry & e, std::size_t n, uint32_t first_seed)
-{
-  auto * r = static_cast<Record *>(e.sequence_create(n));
-  for (std::size_t i = 0; r && i < n; ++i) {
-    if (!e.fill(element(e, r->data, i), first_seed + static_cast<uint32_t>(i))) {
-      e.sequence_destroy(r);
-      return nullptr;
-    }
-  }
-  return r;
 }
 
 // Whether element `i` of `r` holds what fill(seed) gives.
