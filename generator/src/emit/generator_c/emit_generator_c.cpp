@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
 #include "emit/emitters.hpp"
 
@@ -55,41 +56,36 @@ std::set<std::string> source_includes(const Universe& u, const InterfaceFile& fi
   return out;
 }
 
+std::string banner(const InterfaceFile& file, const std::string& what) {
+  return "Generated from " + file.kind + "/" + file.name + "." + file.kind + ": " + what;
+}
+
 void emit_struct_header(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   const std::string path = c_struct_header(file);
-  std::ostringstream& o = out.file("rosidl_generator_c/" + path);
-  const std::string guard = include_guard(path);
-  o << "// Generated from " << file.kind << "/" << file.name << "." << file.kind
-    << ": the C structures of this interface.\n"
-    << "#ifndef " << guard << "\n#define " << guard << "\n\n"
-    << "#include <stdbool.h>\n#include <stddef.h>\n#include <stdint.h>\n\n";
-  for (const auto& inc : struct_header_includes(u, file)) o << "#include \"" << inc << "\"\n";
-  o << "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n";
+  std::vector<std::string> includes = {"<stdbool.h>", "<stddef.h>", "<stdint.h>"};
+  for (const auto& inc : struct_header_includes(u, file)) includes.push_back("\"" + inc + "\"");
+  std::ostringstream& o = open_c_header(out, "rosidl_generator_c", path,
+                                        banner(file, "the C structures of this interface."), includes);
   for (const auto& s : file.structures) {
     const std::string t = s.c_name();
-    o << "\ntypedef struct " << t << "\n{\n";
+    o << "typedef struct " << t << "\n{\n";
     for (const auto& f : s.fields) o << "  " << c_member_declaration(f) << "\n";
     o << "} " << t << ";\n\n"
       << "typedef struct " << t << "__Sequence\n{\n"
       << "  " << t << " * data;\n  size_t size;\n  size_t capacity;\n"
-      << "} " << t << "__Sequence;\n";
+      << "} " << t << "__Sequence;\n\n";
   }
-  o << "\n#ifdef __cplusplus\n}\n#endif\n\n#endif  // " << guard << "\n";
+  close_c_header(o, path);
 }
 
 void emit_functions_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = c_functions_header(file);
-  std::ostringstream& o = out.file("rosidl_generator_c/" + path);
-  const std::string guard = include_guard(path);
-  o << "// Generated from " << file.kind << "/" << file.name << "." << file.kind
-    << ": the functions of its C structures.\n"
-    << "#ifndef " << guard << "\n#define " << guard << "\n\n"
-    << "#include <stdbool.h>\n#include <stddef.h>\n\n"
-    << "#include \"" << c_struct_header(file) << "\"\n\n"
-    << "#ifdef __cplusplus\nextern \"C\" {\n#endif\n";
+  std::ostringstream& o =
+      open_c_header(out, "rosidl_generator_c", path, banner(file, "the functions of its C structures."),
+                    {"<stdbool.h>", "<stddef.h>", "\"" + c_struct_header(file) + "\""});
   for (const auto& s : file.structures) {
     const std::string t = s.c_name();
-    o << "\nbool " << t << "__init(" << t << " * msg);\n"
+    o << "bool " << t << "__init(" << t << " * msg);\n"
       << "void " << t << "__fini(" << t << " * msg);\n"
       << t << " * " << t << "__create(void);\n"
       << "void " << t << "__destroy(" << t << " * msg);\n"
@@ -102,16 +98,16 @@ void emit_functions_header(const InterfaceFile& file, OutputSet& out) {
       << "bool " << t << "__Sequence__are_equal(const " << t << "__Sequence * lhs, const " << t
       << "__Sequence * rhs);\n"
       << "bool " << t << "__Sequence__copy(const " << t << "__Sequence * input, " << t
-      << "__Sequence * output);\n";
+      << "__Sequence * output);\n\n";
   }
-  o << "\n#ifdef __cplusplus\n}\n#endif\n\n#endif  // " << guard << "\n";
+  close_c_header(o, path);
 }
 
 void emit_umbrella_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = c_umbrella_header(file);
   std::ostringstream& o = out.file("rosidl_generator_c/" + path);
   const std::string guard = include_guard(path);
-  o << "// Generated from " << file.kind << "/" << file.name << "." << file.kind << ".\n"
+  o << "// " << banner(file, "its C structures and their functions.") << "\n"
     << "#ifndef " << guard << "\n#define " << guard << "\n\n"
     << "#include \"" << c_struct_header(file) << "\"\n"
     << "#include \"" << c_functions_header(file) << "\"\n\n"

@@ -11,6 +11,7 @@
 // its own file, reaches them by name within the library.
 #include <sstream>
 
+#include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
 #include "emit/emitters.hpp"
 
@@ -55,22 +56,19 @@ std::string header_path(const InterfaceFile& f) {
 
 void emit_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = header_path(file);
-  std::ostringstream& o = out.file("typesupport_c/" + path);
-  const std::string guard = include_guard(path);
-  o << "// Generated from " << file.kind << "/" << file.name << "." << file.kind
-    << ": the dispatch type support handle getters of its types.\n"
-    << "#ifndef " << guard << "\n#define " << guard << "\n\n"
-    << "#include \"rosidl_runtime_c/action_type_support_struct.h\"\n"
-    << "#include \"rosidl_runtime_c/message_type_support_struct.h\"\n"
-    << "#include \"rosidl_runtime_c/service_type_support_struct.h\"\n\n"
-    << "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
+  std::ostringstream& o = open_c_header(
+      out, "typesupport_c", path,
+      "Generated from " + file.kind + "/" + file.name + "." + file.kind +
+          ": the dispatch type support handle getters of its types.",
+      {"\"rosidl_runtime_c/action_type_support_struct.h\"", "\"rosidl_runtime_c/message_type_support_struct.h\"",
+       "\"rosidl_runtime_c/service_type_support_struct.h\""});
   for (const auto& s : file.structures)
     o << "const rosidl_message_type_support_t *\n" << dispatch_message_getter(s) << "(void);\n";
   for (const auto& svc : file.services)
     o << "const rosidl_service_type_support_t *\n" << dispatch_service_getter(file, svc) << "(void);\n";
   if (file.action)
     o << "const rosidl_action_type_support_t *\n" << action_getter(file, *file.action) << "(void);\n";
-  o << "\n#ifdef __cplusplus\n}\n#endif\n\n#endif  // " << guard << "\n";
+  close_c_header(o, path);
 }
 
 // The map of one type (symbol names, slots, map record), then its handle

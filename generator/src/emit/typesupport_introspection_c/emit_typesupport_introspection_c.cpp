@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
 #include "emit/emitters.hpp"
 #include "emit/typesupport_introspection_c/introspection_c_names.hpp"
@@ -69,19 +70,16 @@ bool has_accessors(const Field& f) { return f.cardinality != Cardinality::Single
 
 void emit_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = introspection_c_header(file);
-  std::ostringstream& o = out.file("typesupport_introspection_c/" + path);
-  const std::string guard = include_guard(path);
-  o << "// Generated from " << file.kind << "/" << file.name << "." << file.kind
-    << ": the introspection handle getters of its C structures.\n"
-    << "#ifndef " << guard << "\n#define " << guard << "\n\n"
-    << "#include \"rosidl_runtime_c/message_type_support_struct.h\"\n"
-    << "#include \"rosidl_runtime_c/service_type_support_struct.h\"\n\n"
-    << "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
+  std::ostringstream& o = open_c_header(
+      out, "typesupport_introspection_c", path,
+      "Generated from " + file.kind + "/" + file.name + "." + file.kind +
+          ": the introspection handle getters of its C structures.",
+      {"\"rosidl_runtime_c/message_type_support_struct.h\"", "\"rosidl_runtime_c/service_type_support_struct.h\""});
   for (const auto& s : file.structures)
     o << "const rosidl_message_type_support_t *\n" << introspection_c_message_getter(s) << "(void);\n";
   for (const auto& svc : file.services)
     o << "const rosidl_service_type_support_t *\n" << introspection_c_service_getter(file, svc) << "(void);\n";
-  o << "\n#ifdef __cplusplus\n}\n#endif\n\n#endif  // " << guard << "\n";
+  close_c_header(o, path);
 }
 
 // The init entry forwards to __init and the fini entry to __fini. The init

@@ -1,0 +1,22 @@
+// The frame every generated C header shares: a banner, the include guard,
+// the includes and an extern "C" block for C++ readers.
+#pragma once
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emit/output_set.hpp"
+
+namespace codegen {
+
+// Starts the header `path` below `dir` ("rosidl_generator_c",
+// "typesupport_c", ...). `includes` are written as given, each between
+// quotes or angle brackets already ("<stdbool.h>", "\"rosidl_runtime_c/string.h\"").
+// Returns the stream to write the declarations to; end with close_c_header.
+std::ostringstream& open_c_header(OutputSet& out, const std::string& dir, const std::string& path,
+                                  const std::string& banner, const std::vector<std::string>& includes);
+void close_c_header(std::ostream& o, const std::string& path);
+
+}  // namespace codegen
