@@ -122,9 +122,14 @@ TEST_F(Structures, NullArgumentsAreRejected)
     EXPECT_FALSE(e->sequence_copy(&r, nullptr));
     EXPECT_EQ(counters().allocations, 0u);
     EXPECT_EQ(counters().deallocations, 0u);
-    // The destroy functions still hand the null pointer to deallocate.
+    // the sequence initializer and finalizer look at the record before
+    // they fetch the allocator
+    EXPECT_EQ(counters().fetches, 0u);
+    // The destroy functions fetch the allocator and still hand the null
+    // pointer to deallocate.
     e->destroy(nullptr);
     e->sequence_destroy(nullptr);
+    EXPECT_EQ(counters().fetches, 2u);
     EXPECT_EQ(counters().null_deallocations, 2u);
     EXPECT_EQ(counters().deallocations, 2u);
     e->destroy(p);

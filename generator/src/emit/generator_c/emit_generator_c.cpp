@@ -122,31 +122,40 @@ void emit_init(const Structure& s, std::ostream& o) {
   const std::string t = s.c_name();
   o << "bool " << t << "__init(" << t << " * msg)\n{\n  if (!msg) {\n    return false;\n  }\n";
   std::vector<const Field*> owning;
+  for (const auto& f : s.fields)
+    if (field_has_functions(f)) owning.push_back(&f);
+  // With one owning member a failure has nothing to undo; with more, a
+  // counter tells the failure path how many members to finalize again.
+  const bool undo = owning.size() > 1;
+  const std::string on_failure = undo ? "goto fail;" : "return false;";
+  std::size_t done = 0;
   for (const auto& f : s.fields) {
     if (!field_has_functions(f)) {
       if (f.default_value) o << "  msg->" << f.name << " = " << *f.default_value << ";\n";
       continue;
     }
-    if (owning.empty()) o << "  int initialized = 0;  // owning members initialized so far\n";
-    const std::string next = std::to_string(owning.size() + 1);
+    if (undo && done == 0) o << "  int initialized = 0;  // owning members initialized so far\n";
     if (f.cardinality == Cardinality::Array) {
       const std::string p = c_element_function_prefix(f.type);
       o << "  " << array_index_loop(f) << " {\n"
         << "    if (!" << p << "__init(&msg->" << f.name << "[i])) {\n"
         << "      while (i-- > 0) {\n        " << p << "__fini(&msg->" << f.name << "[i]);\n      }\n"
-        << "      goto fail;\n    }\n  }\n";
+        << "      " << on_failure << "\n    }\n  }\n";
     } else {
       const std::string p = c_member_function_prefix(f);
       const std::string size_arg = f.cardinality == Cardinality::Sequence ? ", 0" : "";
-      o << "  if (!" << p << "__init(&msg->" << f.name << size_arg << ")) {\n    goto fail;\n  }\n";
+      o << "  if (!" << p << "__init(&msg->" << f.name << size_arg << ")) {\n    " << on_failure << "\n  }\n";
     }
-    o << "  initialized = " << next << ";\n";
-    owning.push_back(&f);
+    ++done;
+    if (undo && done < owning.size()) o << "  initialized = " << done << ";\n";
   }
   o << "  return true;\n";
-  if (!owning.empty()) {
+  if (undo) {
+    // Finalize, in declaration order, the members this call initialized.
+    // The last owning member never needs it: when it fails, it was not
+    // initialized.
     o << "fail:\n";
-    for (std::size_t i = 0; i < owning.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < owning.size(); ++i) {
       const Field& f = *owning[i];
       o << "  if (initialized > " << i << ") {\n";
       if (f.cardinality == Cardinality::Array)
@@ -190,6 +199,14 @@ void emit_create_destroy(const Structure& s, std::ostream& o) {
     << "  allocator.deallocate(msg, allocator.state);\n}\n\n";
 }
 
+// The value a primitive member is compared by: a boolean by its stored
+// byte (a bool holding 2 differs from one holding 1, whatever the compiler
+// assumes about bool values), every other kind by its value.
+std::string compared_value(const Field& f, const std::string& lvalue) {
+  if (f.type.primitive == Primitive::Bool) return "*(const uint8_t *)&" + lvalue;
+  return lvalue;
+}
+
 // __are_equal: the first differing member ends the comparison. Floating
 // point members use IEEE equality (NaN differs from itself, -0 equals +0).
 void emit_are_equal(const Structure& s, std::ostream& o) {
@@ -204,13 +221,15 @@ void emit_are_equal(const Structure& s, std::ostream& o) {
         o << "    if (!" << c_element_function_prefix(f.type) << "__are_equal(&lhs->" << n << "[i], &rhs->"
           << n << "[i])) {\n      return false;\n    }\n";
       else
-        o << "    if (lhs->" << n << "[i] != rhs->" << n << "[i]) {\n      return false;\n    }\n";
+        o << "    if (" << compared_value(f, "lhs->" + n + "[i]") << " != " << compared_value(f, "rhs->" + n + "[i]")
+          << ") {\n      return false;\n    }\n";
       o << "  }\n";
     } else if (field_has_functions(f)) {
       o << "  if (!" << c_member_function_prefix(f) << "__are_equal(&lhs->" << n << ", &rhs->" << n
         << ")) {\n    return false;\n  }\n";
     } else {
-      o << "  if (lhs->" << n << " != rhs->" << n << ") {\n    return false;\n  }\n";
+      o << "  if (" << compared_value(f, "lhs->" + n) << " != " << compared_value(f, "rhs->" + n)
+        << ") {\n    return false;\n  }\n";
     }
   }
   o << "  return true;\n}\n\n";
