@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <string>
@@ -112,9 +113,11 @@ TEST(DispatchHandles, ResolveEveryMessageByIdentifier)
     dlclose(library);
 #endif
 
-    for (const char * unknown : {"rosidl_typesupport_unknown", "rosidl_typesupport_c", ""}) {
+    for (const char * unknown : {"rosidl_typesupport_unknown", "rosidl_typesupport_cpp", ""}) {
       EXPECT_EQ(handle->func(handle, unknown), nullptr) << unknown;
     }
+    // asked for its own identifier, the dispatch handle answers with itself
+    EXPECT_EQ(handle->func(handle, rosidl_typesupport_c__typesupport_identifier), handle);
   }
 }
 
@@ -196,6 +199,44 @@ TEST(ActionRecords, HoldTheirFiveHandlesInOrder)
   const auto * status_cdr = static_cast<const message_type_support_callbacks_t *>(status->func(status, kCdr)->data);
   EXPECT_STREQ(status_cdr->message_name_, "GoalStatusArray");
 #endif
+}
+
+// The dispatch getter of Planner_SendGoal, interposed by this program: the
+// action getter reaches it through the dynamic symbol table, so this counts
+// its calls and forwards to the library's own.
+std::atomic<int> planner_send_goal_calls{0};  // also called from the threads below
+
+}  // namespace
+
+extern "C" const rosidl_service_type_support_t *
+rosidl_typesupport_c__get_service_type_support_handle__talvoren_protocol__action__Planner_SendGoal()
+{
+  using Getter = const rosidl_service_type_support_t * (*)();
+  ++planner_send_goal_calls;
+  return reinterpret_cast<Getter>(dlsym(RTLD_NEXT, __func__))();
+}
+
+namespace
+{
+
+// Every call stores all five handles again, each fetched through its getter,
+// not only while the record is empty.
+TEST(ActionRecords, StoreTheirFiveHandlesOnEveryCall)
+{
+  const std::string getter = "rosidl_typesupport_c__get_action_type_support_handle__talvoren_protocol__action__Planner";
+  const rosidl_action_type_support_t * record = call_getter<rosidl_action_type_support_t>(getter);
+  ASSERT_NE(record, nullptr);
+  const rosidl_action_type_support_t filled = *record;
+  auto * writable = const_cast<rosidl_action_type_support_t *>(record);
+  std::memset(writable, 0, sizeof(*writable));
+
+  planner_send_goal_calls = 0;
+  EXPECT_EQ(call_getter<rosidl_action_type_support_t>(getter), record);
+  EXPECT_EQ(planner_send_goal_calls, 1);
+  EXPECT_EQ(std::memcmp(&filled, record, sizeof(filled)), 0);
+  EXPECT_EQ(record->goal_service_type_support, dispatch_service({"talvoren_protocol", "action", "Planner_SendGoal"}));
+  EXPECT_EQ(call_getter<rosidl_action_type_support_t>(getter), record);
+  EXPECT_EQ(planner_send_goal_calls, 3);  // the lookup above, and this call
 }
 
 // Callers that resolve the same handles at the same time, first use

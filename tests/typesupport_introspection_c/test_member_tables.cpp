@@ -231,6 +231,9 @@ TEST(ServiceGetters, DescribeEveryServiceType)
 // these count its calls and forward to the library's own.
 int speak_request_calls = 0;
 int speak_response_calls = 0;
+// And the Pose getter, which the message getters of the package call for
+// every Pose member.
+int pose_calls = 0;
 
 template<int * Counter>
 const rosidl_message_type_support_t * forward(const char * symbol)
@@ -254,8 +257,46 @@ rosidl_typesupport_introspection_c__get_message_type_support_handle__talvoren_pr
   return forward<&speak_response_calls>(__func__);
 }
 
+extern "C" const rosidl_message_type_support_t *
+rosidl_typesupport_introspection_c__get_message_type_support_handle__geometry_msgs__msg__Pose()
+{
+  return forward<&pose_calls>(__func__);
+}
+
 namespace
 {
+
+// A message getter fetches the handle of each message member on every call,
+// not only while the entry is null, and once per member: Trash has two
+// Pose members.
+TEST(MessageGetters, StoreTheNestedHandlesOnEveryCall)
+{
+  const rosidl_message_type_support_t * handle = introspection_handle("talvoren_protocol__msg__Trash");
+  auto * members = const_cast<MessageMember *>(members_of(handle)->members_);
+  std::map<std::string, MessageMember *> by_name;
+  for (uint32_t m = 0; m < members_of(handle)->member_count_; ++m) {
+    by_name[members[m].name_] = &members[m];
+  }
+  const rosidl_message_type_support_t * pose = by_name.at("grab_pose")->members_;
+  const rosidl_message_type_support_t * image = by_name.at("img")->members_;
+  ASSERT_NE(pose, nullptr);
+  ASSERT_NE(image, nullptr);
+
+  pose_calls = 0;
+  EXPECT_EQ(introspection_handle("talvoren_protocol__msg__Trash"), handle);
+  EXPECT_EQ(pose_calls, 2);
+
+  // entries cleared or overwritten in between are stored again
+  by_name.at("grab_pose")->members_ = nullptr;
+  by_name.at("obb_pose")->members_ = image;
+  by_name.at("img")->members_ = nullptr;
+  EXPECT_EQ(introspection_handle("talvoren_protocol__msg__Trash"), handle);
+  EXPECT_EQ(pose_calls, 4);
+  EXPECT_EQ(by_name.at("grab_pose")->members_, pose);
+  EXPECT_EQ(by_name.at("obb_pose")->members_, pose);
+  EXPECT_EQ(by_name.at("img")->members_, image);
+  EXPECT_EQ(by_name.at("x")->members_, nullptr);
+}
 
 TEST(ServiceGetters, FetchEachTableOnlyWhileItIsNull)
 {

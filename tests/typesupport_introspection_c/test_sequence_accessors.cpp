@@ -181,6 +181,53 @@ TEST(SequenceAccessors, CopyElementsBitForBit)
   EXPECT_EQ(std::memcmp(floats, &other_nan, sizeof(other_nan)), 0);
 }
 
+// The element accessors of TOF.intensity, interposed by this program: fetch
+// and assign reach the element through them, by name, so these count the
+// calls and forward to the library's own.
+int get_const_calls = 0;
+int get_calls = 0;
+
+}  // namespace
+
+extern "C" const void *
+talvoren_protocol__msg__TOF__rosidl_typesupport_introspection_c__get_const_function__TOF__intensity(
+  const void * member, size_t index)
+{
+  using Accessor = const void * (*)(const void *, size_t);
+  ++get_const_calls;
+  return reinterpret_cast<Accessor>(dlsym(RTLD_NEXT, __func__))(member, index);
+}
+
+extern "C" void *
+talvoren_protocol__msg__TOF__rosidl_typesupport_introspection_c__get_function__TOF__intensity(
+  void * member, size_t index)
+{
+  using Accessor = void * (*)(void *, size_t);
+  ++get_calls;
+  return reinterpret_cast<Accessor>(dlsym(RTLD_NEXT, __func__))(member, index);
+}
+
+namespace
+{
+
+TEST(SequenceAccessors, FetchAndAssignGoThroughTheExportedElementAccessors)
+{
+  const MessageMember & intensity = member_named("talvoren_protocol__msg__TOF", "intensity");
+  uint16_t values[3] = {11, 22, 33};
+  SequenceRecord record{values, 3, 3};
+  get_const_calls = get_calls = 0;
+  uint16_t out = 0;
+  intensity.fetch_function(&record, 2, &out);
+  EXPECT_EQ(out, 33);
+  EXPECT_EQ(get_const_calls, 1);
+  EXPECT_EQ(get_calls, 0);
+  const uint16_t in = 44;
+  intensity.assign_function(&record, 1, &in);
+  EXPECT_EQ(values[1], 44);
+  EXPECT_EQ(get_const_calls, 1);
+  EXPECT_EQ(get_calls, 1);
+}
+
 TEST(SequenceAccessors, FetchAndAssignStringsWithoutCopyingBuffers)
 {
   const MessageMember & params = member_named("talvoren_protocol__msg__RobotEvent", "params");

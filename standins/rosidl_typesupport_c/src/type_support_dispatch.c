@@ -94,8 +94,12 @@ const rosidl_message_type_support_t * rosidl_typesupport_c__get_message_typesupp
   const rosidl_message_type_support_t * handle, const char * identifier)
 {
   typedef const rosidl_message_type_support_t * (* getter_t)(void);
-  if (!handle) {
+  if (!handle || !identifier) {
     return NULL;
+  }
+  // asked for the dispatch itself: the handle is its own answer
+  if (handle->typesupport_identifier && strcmp(handle->typesupport_identifier, identifier) == 0) {
+    return handle;
   }
   void * getter = implementation_getter((const type_support_map_t *)handle->data, identifier);
   return getter ? ((getter_t)getter)() : NULL;
@@ -105,8 +109,11 @@ const rosidl_service_type_support_t * rosidl_typesupport_c__get_service_typesupp
   const rosidl_service_type_support_t * handle, const char * identifier)
 {
   typedef const rosidl_service_type_support_t * (* getter_t)(void);
-  if (!handle) {
+  if (!handle || !identifier) {
     return NULL;
+  }
+  if (handle->typesupport_identifier && strcmp(handle->typesupport_identifier, identifier) == 0) {
+    return handle;
   }
   void * getter = implementation_getter((const type_support_map_t *)handle->data, identifier);
   return getter ? ((getter_t)getter)() : NULL;
