@@ -2,15 +2,19 @@
 // library's load-time initializer and its callbacks reach exported
 // functions through the dynamic symbol table, so they call these instead:
 // the recorded calls show the order in which the initializer walks the
-// interface files (the reverse of the package's listing order), and the
-// service records keep what the replacements returned.
+// interface files (the reverse of the package's listing order), the
+// service records keep what the replacements returned, and the callbacks
+// use the nested type's record that the replaced getter hands out.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cdr_support.hpp"
+#include "talvoren_protocol/msg/covered_points.h"
+#include "talvoren_protocol/msg/point2_d.h"
 
 namespace {
 
@@ -60,6 +64,65 @@ extern "C" size_t get_serialized_size_talvoren_protocol__msg__SixForce(const voi
 {
   ++g_sixforce_size_calls;
   return 4242;
+}
+
+// Point2D's getter, replaced: it counts its calls and hands out a handle of
+// its own, whose record counts the element callbacks and forwards them to
+// the library's record.
+namespace {
+
+int g_point_getter_calls = 0;
+int g_point_writes = 0;
+int g_point_reads = 0;
+
+const message_type_support_callbacks_t * library_point_callbacks()
+{
+  using Getter = const rosidl_message_type_support_t * (*)();
+  static const auto * library = static_cast<const message_type_support_callbacks_t *>(
+    reinterpret_cast<Getter>(dlsym(
+      RTLD_NEXT,
+      "rosidl_typesupport_fastrtps_c__get_message_type_support_handle__talvoren_protocol__msg__Point2D"))()->data);
+  return library;
+}
+
+bool counting_point_serialize(const void * message, eprosima::fastcdr::Cdr & cdr)
+{
+  ++g_point_writes;
+  return library_point_callbacks()->cdr_serialize(message, cdr);
+}
+
+bool counting_point_deserialize(eprosima::fastcdr::Cdr & cdr, void * message)
+{
+  ++g_point_reads;
+  return library_point_callbacks()->cdr_deserialize(cdr, message);
+}
+
+uint32_t counting_point_size(const void * message)
+{
+  return library_point_callbacks()->get_serialized_size(message);
+}
+
+size_t counting_point_max_size(char & bounds_info)
+{
+  return library_point_callbacks()->max_serialized_size(bounds_info);
+}
+
+const message_type_support_callbacks_t g_counting_point_callbacks = {
+  "talvoren_protocol::msg", "Point2D", counting_point_serialize, counting_point_deserialize,
+  counting_point_size, counting_point_max_size,
+};
+
+const rosidl_message_type_support_t g_counting_point_handle = {
+  "rosidl_typesupport_fastrtps_c", &g_counting_point_callbacks, get_message_typesupport_handle_function,
+};
+
+}  // namespace
+
+extern "C" const rosidl_message_type_support_t *
+rosidl_typesupport_fastrtps_c__get_message_type_support_handle__talvoren_protocol__msg__Point2D()
+{
+  ++g_point_getter_calls;
+  return &g_counting_point_handle;
 }
 
 namespace {
@@ -121,6 +184,55 @@ TEST(SizeFunctions, CallExportedFunctionsThroughTheDynamicSymbolTable)
   cdr_test::Message six_msg(six);
   EXPECT_EQ(cdr_test::callbacks(six)->get_serialized_size(six_msg.get()), 4242u);
   EXPECT_EQ(g_sixforce_size_calls, 1);
+}
+
+// The callbacks reach a nested type's record through its exported getter,
+// afresh on every call and nothing cached: once per nested member, also
+// when several members share one type (GetDoorAngle_Request holds three
+// Point2D), and once per message sequence whatever its length
+// (CoveredPoints); the elements go through the record that getter returned.
+TEST(Callbacks, ReachNestedTypesThroughTheirExportedGettersOnEveryCall)
+{
+  struct Case
+  {
+    const char * c_name;
+    std::function<void(void *)> set;
+    int getter_calls;
+    int element_calls;
+  };
+  const auto points = [](size_t n) {
+      return [n](void * p) {
+               auto & seq = static_cast<talvoren_protocol__msg__CoveredPoints *>(p)->covered_points;
+               talvoren_protocol__msg__Point2D__Sequence__fini(&seq);
+               ASSERT_TRUE(talvoren_protocol__msg__Point2D__Sequence__init(&seq, n));
+             };
+    };
+  const Case cases[] = {
+    {"talvoren_protocol__srv__GetDoorAngle_Request", [](void *) {}, 3, 3},
+    {"talvoren_protocol__msg__CoveredPoints", points(3), 1, 3},
+    {"talvoren_protocol__msg__CoveredPoints", points(0), 1, 0},
+  };
+  for (const auto & c : cases) {
+    SCOPED_TRACE(c.c_name + std::string(" with ") + std::to_string(c.element_calls) + " elements");
+    const auto & e = cdr_test::structure(c.c_name);
+    const auto * cb = cdr_test::callbacks(e);
+    cdr_test::Message msg(e);
+    c.set(msg.get());
+    for (int round = 0; round < 2; ++round) {
+      g_point_getter_calls = g_point_writes = g_point_reads = 0;
+      const cdr_test::Bytes bytes = cdr_test::serialize(e, msg.get());
+      EXPECT_EQ(g_point_getter_calls, c.getter_calls);
+      EXPECT_EQ(g_point_writes, c.element_calls);
+
+      g_point_getter_calls = 0;
+      cdr_test::Message back(e);
+      cdr_test::Reader reader(bytes);
+      EXPECT_TRUE(cb->cdr_deserialize(reader.cdr(), back.get()));
+      EXPECT_EQ(g_point_getter_calls, c.getter_calls);
+      EXPECT_EQ(g_point_reads, c.element_calls);
+      EXPECT_TRUE(e.are_equal(msg.get(), back.get()));
+    }
+  }
 }
 
 }  // namespace
