@@ -4,6 +4,7 @@
 // that tests can sweep all structures from one table.
 #include <sstream>
 
+#include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
 #include "emit/emitters.hpp"
 
@@ -71,17 +72,16 @@ void emit_fill(const Structure& s, std::ostream& o) {
 }  // namespace
 
 void emit_test_registry(const Universe& universe, const Package& package, OutputSet& out) {
-  const std::string header = "test_registry/" + package.name + "__test_fill.h";
   {
-    std::ostringstream& h = out.file(header);
-    const std::string guard = include_guard(package.name + "__test_fill.h");
-    h << "// Generated: fill functions of every structure of " << package.name << ", for tests.\n"
-      << "#ifndef " << guard << "\n#define " << guard << "\n\n#include <stdbool.h>\n#include <stdint.h>\n\n";
-    for (const auto& f : package.files) h << "#include \"" << c_umbrella_header(f) << "\"\n";
-    h << "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
+    const std::string header = package.name + "__test_fill.h";
+    std::vector<std::string> includes = {"<stdbool.h>", "<stdint.h>"};
+    for (const auto& f : package.files) includes.push_back("\"" + c_umbrella_header(f) + "\"");
+    std::ostringstream& h = open_c_header(
+        out, "test_registry", header,
+        "Generated: fill functions of every structure of " + package.name + ", for tests.", includes);
     for (const auto* s : package.structures())
       h << "bool " << fill_name(s->c_name()) << "(" << s->c_name() << " * msg, uint32_t seed);\n";
-    h << "\n#ifdef __cplusplus\n}\n#endif\n\n#endif  // " << guard << "\n";
+    close_c_header(h, header);
   }
   std::ostringstream& o = out.file("test_registry/" + package.name + "__test_registry.c");
   o << "// Generated: the table of every structure of " << package.name << ", for tests.\n"
