@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need, idempotently:
 #  - Debian packages (compilers, CMake, Ninja, GoogleTest, Google Benchmark,
-#    the ROS 2 runtime libraries, Fast-CDR, valgrind, clang for the fuzzer);
+#    the ROS 2 runtime libraries, Fast-CDR, Fast DDS, Debian's Python 3 with
+#    its headers and pytest, valgrind, clang for the fuzzer);
 #  - the introspection headers and static libraries, taken from Debian's
 #    .deb without installing it (the package also ships interface code
 #    generators, which this project never installs): only usr/include and
@@ -13,7 +14,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   librcutils-dev librosidl-runtime-c-cpp-dev librosidl-typesupport-interface-dev
-  libfastcdr-dev
+  libfastcdr-dev libfastrtps-dev
+  python3-dev python3-pytest
   valgrind clang libclang-rt-14-dev
 )
 
