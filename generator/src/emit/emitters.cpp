@@ -10,6 +10,7 @@ const std::vector<EmitterEntry>& all_emitters() {
       {"typesupport_introspection_c", emit_typesupport_introspection_c},
       {"introspection_c_test_layout", emit_introspection_c_test_layout},
       {"typesupport_c", emit_typesupport_c},
+      {"message_classes_cpp", emit_message_classes_cpp},
   };
   return emitters;
 }

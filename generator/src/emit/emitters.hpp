@@ -31,6 +31,9 @@ void emit_typesupport_c(const Universe& universe, const Package& package, Output
 // The C CDR type support (typesupport_fastrtps_c/).
 void emit_typesupport_fastrtps_c(const Universe& universe, const Package& package, OutputSet& out);
 
+// The C++ message classes (typesupport_introspection_cpp/, headers only).
+void emit_message_classes_cpp(const Universe& universe, const Package& package, OutputSet& out);
+
 const std::vector<EmitterEntry>& all_emitters();
 
 }  // namespace codegen

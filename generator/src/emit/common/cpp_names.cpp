@@ -1,0 +1,70 @@
+#include "emit/common/cpp_names.hpp"
+
+#include <stdexcept>
+
+namespace codegen {
+
+std::string cpp_class_template(const Structure& s) { return s.package + "::" + s.kind + "::" + s.name + "_"; }
+std::string cpp_class_template(const TypeRef& nested) {
+  return nested.package + "::" + nested.kind + "::" + nested.name + "_";
+}
+std::string cpp_class(const Structure& s) { return s.package + "::" + s.kind + "::" + s.name; }
+std::string cpp_class(const TypeRef& nested) { return nested.package + "::" + nested.kind + "::" + nested.name; }
+
+std::string cpp_primitive_type(Primitive p) {
+  switch (p) {
+    case Primitive::Bool: return "bool";
+    case Primitive::Byte: return "unsigned char";
+    case Primitive::Char: return "unsigned char";
+    case Primitive::Uint8: return "uint8_t";
+    case Primitive::Int8: return "int8_t";
+    case Primitive::Uint16: return "uint16_t";
+    case Primitive::Int16: return "int16_t";
+    case Primitive::Uint32: return "uint32_t";
+    case Primitive::Int32: return "int32_t";
+    case Primitive::Uint64: return "uint64_t";
+    case Primitive::Int64: return "int64_t";
+    case Primitive::Float32: return "float";
+    case Primitive::Float64: return "double";
+    case Primitive::String: break;
+  }
+  throw std::logic_error("cpp_primitive_type: not a primitive value");
+}
+
+static std::string rebound_allocator(const std::string& element) {
+  return "typename std::allocator_traits<ContainerAllocator>::template rebind_alloc<" + element + ">";
+}
+
+std::string cpp_element_type(const TypeRef& type) {
+  if (type.is_nested) return cpp_class_template(type) + "<ContainerAllocator>";
+  if (type.is_string())
+    return "std::basic_string<char, std::char_traits<char>, " + rebound_allocator("char") + ">";
+  return cpp_primitive_type(type.primitive);
+}
+
+std::string cpp_member_type(const Field& field) {
+  const std::string element = cpp_element_type(field.type);
+  switch (field.cardinality) {
+    case Cardinality::Single: return element;
+    case Cardinality::Array: return "std::array<" + element + ", " + std::to_string(field.array_size) + ">";
+    case Cardinality::Sequence: return "std::vector<" + element + ", " + rebound_allocator(element) + ">";
+  }
+  return element;
+}
+
+std::string cpp_concrete_element_type(const TypeRef& type) {
+  if (type.is_nested) return cpp_class(type);
+  if (type.is_string()) return "std::string";
+  return cpp_primitive_type(type.primitive);
+}
+
+static std::string detail_path(const InterfaceFile& file, const std::string& suffix) {
+  return file.package + "/" + file.kind + "/detail/" + file.snake_name() + suffix;
+}
+
+std::string cpp_struct_header(const InterfaceFile& file) { return detail_path(file, "__struct.hpp"); }
+std::string cpp_umbrella_header(const InterfaceFile& file) {
+  return file.package + "/" + file.kind + "/" + file.snake_name() + ".hpp";
+}
+
+}  // namespace codegen
