@@ -11,6 +11,9 @@ const std::vector<EmitterEntry>& all_emitters() {
       {"introspection_c_test_layout", emit_introspection_c_test_layout},
       {"typesupport_c", emit_typesupport_c},
       {"message_classes_cpp", emit_message_classes_cpp},
+      {"rosidl_generator_py", emit_rosidl_generator_py},
+      {"python_classes", emit_python_classes},
+      {"python_test_registry", emit_python_test_registry},
   };
   return emitters;
 }

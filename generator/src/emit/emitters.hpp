@@ -33,6 +33,12 @@ void emit_typesupport_fastrtps_c(const Universe& universe, const Package& packag
 
 // The C++ message classes (typesupport_introspection_cpp/, headers only).
 void emit_message_classes_cpp(const Universe& universe, const Package& package, OutputSet& out);
+// The Python converters (rosidl_generator_py/<pkg>/<kind>/_<iface>_s.c).
+void emit_rosidl_generator_py(const Universe& universe, const Package& package, OutputSet& out);
+// The stand-in Python message classes (rosidl_generator_py/<pkg>/<kind>/_<iface>.py).
+void emit_python_classes(const Universe& universe, const Package& package, OutputSet& out);
+// The table of every structure, for the Python converter tests (test_registry/).
+void emit_python_test_registry(const Universe& universe, const Package& package, OutputSet& out);
 
 const std::vector<EmitterEntry>& all_emitters();
 

@@ -1,0 +1,138 @@
+// Emits the stand-in Python message classes of one package (ROS 2 generates
+// the real ones; this machine has none): per interface file a module
+// `rosidl_generator_py/<pkg>/<kind>/_<iface>.py` with one class per
+// structure, the `__init__.py` of each kind that imports them, and the
+// package's `__init__.py`.
+//
+// A class holds what the converters need and little else: a constructor
+// without arguments, one attribute per member (numbers, bool, str, a nested
+// object; numeric sequences and fixed-size arrays as a fresh array.array of
+// the element's typecode; bool, string and message sequences as lists),
+// equality by members and a readable repr.
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "emit/common/printer.hpp"
+#include "emit/emitters.hpp"
+
+namespace codegen {
+namespace {
+
+std::string module_of(const Structure& s) { return s.package + "." + s.kind + "._" + s.file->snake_name(); }
+
+const char* typecode(const Field& f) {
+  switch (f.type.primitive) {
+    case Primitive::Int8: return "b";
+    case Primitive::Uint8: return "B";
+    case Primitive::Uint16: return "H";
+    case Primitive::Int32: return "i";
+    case Primitive::Uint32: return "I";
+    case Primitive::Int64: return "q";
+    case Primitive::Float32: return "f";
+    case Primitive::Float64: return "d";
+    default:
+      throw std::runtime_error(std::string("the Python classes have no array for ") +
+                               primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
+  }
+}
+
+// The expression a new object's attribute starts with.
+std::string default_value(const Universe& u, const InterfaceFile& file, const Field& f) {
+  if (f.cardinality == Cardinality::Sequence) {
+    if (f.type.is_nested || f.type.is_string() || f.type.primitive == Primitive::Bool) return "[]";
+    return render("array.array('$code$')", {{"code", typecode(f)}});
+  }
+  if (f.cardinality == Cardinality::Array) {
+    const std::string n = std::to_string(f.array_size);
+    if (f.type.is_nested || f.type.is_string())
+      throw std::runtime_error("the Python classes have no fixed-size arrays of strings or messages ('" + f.name + "')");
+    if (f.type.primitive == Primitive::Bool) return "[False] * " + n;
+    return render("array.array('$code$', bytes($bytes$))",
+                  {{"code", typecode(f)}, {"bytes", std::to_string(f.array_size * primitive_size(f.type.primitive))}});
+  }
+  if (f.type.is_nested) {
+    const Structure& n = u.nested(f.type);
+    // a class of the same module is named directly; others through their module
+    return n.file == &file ? n.name + "()" : module_of(n) + "." + n.name + "()";
+  }
+  switch (f.type.primitive) {
+    case Primitive::Bool: return "False";
+    case Primitive::String: return "''";
+    case Primitive::Float32:
+    case Primitive::Float64: return "0.0";
+    default: return "0";
+  }
+}
+
+void emit_class(const Universe& u, const InterfaceFile& file, const Structure& s, Printer& p) {
+  std::string slots, inits;
+  if (!s.has_placeholder) {
+    for (const auto& f : s.fields) {
+      slots += "'" + f.name + "', ";
+      inits += render("self.$name$ = $value$\n", {{"name", f.name}, {"value", default_value(u, file, f)}});
+    }
+  }
+  if (inits.empty()) inits = "pass\n";
+  p.emit(R"(
+
+    class $class$:
+        """Message $package$/$kind$/$class$."""
+
+        __slots__ = ($slots$)
+
+        def __init__(self):
+            $inits$
+        def __eq__(self, other):
+            return type(other) is type(self) and all(
+                getattr(self, name) == getattr(other, name) for name in self.__slots__)
+
+        def __repr__(self):
+            members = ', '.join(f'{name}={getattr(self, name)!r}' for name in self.__slots__)
+            return f'{type(self).__module__}.{type(self).__name__}({members})'
+  )", {{"class", s.name}, {"package", s.package}, {"kind", s.kind}, {"slots", slots}, {"inits", inits}});
+}
+
+void emit_module(const Universe& u, const InterfaceFile& file, OutputSet& out) {
+  std::set<std::string> imports = {"array"};
+  for (const auto& s : file.structures)
+    for (const auto& f : s.fields)
+      if (f.type.is_nested && u.nested(f.type).file != &file) imports.insert(module_of(u.nested(f.type)));
+  std::string import_lines;
+  for (const auto& m : imports) import_lines += "import " + m + "\n";
+
+  std::ostream& o = out.file("rosidl_generator_py/" + file.package + "/" + file.kind + "/_" + file.snake_name() + ".py");
+  Printer p(o);
+  p.emit(R"(
+    # Generated from $kind$/$name$.$kind$: the Python message classes of its
+    # structures (a stand-in for the classes ROS 2 generates).
+    $imports$
+  )", {{"kind", file.kind}, {"name", file.name}, {"imports", import_lines}});
+  for (const auto& s : file.structures) emit_class(u, file, s, p);
+}
+
+}  // namespace
+
+void emit_python_classes(const Universe& universe, const Package& package, OutputSet& out) {
+  std::map<std::string, std::string> kind_imports;  // kind -> import lines
+  for (const auto& file : package.files) {
+    emit_module(universe, file, out);
+    for (const auto& s : file.structures)
+      kind_imports[file.kind] += render("from $module$ import $class$  # noqa: F401\n",
+                                        {{"module", module_of(s)}, {"class", s.name}});
+  }
+  for (const auto& [kind, lines] : kind_imports) {
+    Printer p(out.file("rosidl_generator_py/" + package.name + "/" + kind + "/__init__.py"));
+    p.emit(R"(
+      # Generated: the $kind$ classes of $package$.
+      $lines$
+    )", {{"kind", kind}, {"package", package.name}, {"lines", lines}});
+  }
+  Printer p(out.file("rosidl_generator_py/" + package.name + "/__init__.py"));
+  p.emit(R"(
+    # Generated: the Python package of $package$'s interfaces.
+  )", {{"package", package.name}});
+}
+
+}  // namespace codegen

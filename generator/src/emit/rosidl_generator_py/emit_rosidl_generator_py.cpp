@@ -1,0 +1,284 @@
+// Emits the Python converters of one package: per interface file one C
+// source `rosidl_generator_py/<pkg>/<kind>/_<iface>_s.c` with, for every
+// structure, `<pkg>__<kind>__<snake>__convert_from_py` and
+// `<pkg>__<kind>__<snake>__convert_to_py`.
+//
+// Each converter is its member list: one call per member, in declaration
+// order, to the helper of the member's kind (runtime/rosidl_generator_py/).
+// The kind decides the call, once here for every structure. Nested types'
+// converters are called by their exported names, so each call goes through
+// the dynamic symbol table.
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "emit/common/c_names.hpp"
+#include "emit/common/printer.hpp"
+#include "emit/emitters.hpp"
+
+namespace codegen {
+namespace {
+
+// "talvoren_protocol__msg__tof": the prefix of a structure's converters.
+std::string converter_prefix(const Structure& s) { return s.package + "__" + s.kind + "__" + s.snake_name(); }
+std::string from_py(const Structure& s) { return converter_prefix(s) + "__convert_from_py"; }
+std::string to_py(const Structure& s) { return converter_prefix(s) + "__convert_to_py"; }
+
+// The helpers' name of a primitive kind.
+std::string kind_constant(const Field& f) {
+  switch (f.type.primitive) {
+    case Primitive::Bool: return "PYCONV_BOOLEAN";
+    case Primitive::Int8: return "PYCONV_INT8";
+    case Primitive::Uint8: return "PYCONV_UINT8";
+    case Primitive::Uint16: return "PYCONV_UINT16";
+    case Primitive::Int32: return "PYCONV_INT32";
+    case Primitive::Uint32: return "PYCONV_UINT32";
+    case Primitive::Int64: return "PYCONV_INT64";
+    case Primitive::Float32: return "PYCONV_FLOAT";
+    case Primitive::Float64: return "PYCONV_DOUBLE";
+    default:
+      throw std::runtime_error(std::string("the Python converters do not support members of type ") +
+                               primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
+  }
+}
+
+bool is_unsigned(Primitive p) { return p == Primitive::Uint8 || p == Primitive::Uint16 || p == Primitive::Uint32; }
+
+// Name of the static record that describes a message sequence's element type.
+std::string sequence_type_name(const Structure& element) { return element.c_name() + "__py_sequence"; }
+
+void unsupported(const Field& f) {
+  throw std::runtime_error("the Python converters do not support fixed-size arrays of strings or messages ('" +
+                           f.name + "')");
+}
+
+// --- one function per member kind and direction ---
+
+std::string from_py_call(const Universe& u, const Field& f) {
+  Vars v = {{"name", f.name}};
+  if (f.cardinality == Cardinality::Array) {
+    if (!f.type.is_primitive_value()) unsupported(f);
+    v["kind"] = kind_constant(f);
+    v["count"] = std::to_string(f.array_size);
+    return render("pyconv_from_primitive_array(pymsg, \"$name$\", $kind$, ros_message->$name$, $count$)", v);
+  }
+  if (f.cardinality == Cardinality::Sequence) {
+    if (f.type.is_nested) {
+      v["type"] = sequence_type_name(u.nested(f.type));
+      return render("pyconv_from_message_sequence(pymsg, \"$name$\", &$type$, &ros_message->$name$)", v);
+    }
+    if (f.type.is_string()) return render("pyconv_from_string_sequence(pymsg, \"$name$\", &ros_message->$name$)", v);
+    v["kind"] = kind_constant(f);
+    return render("pyconv_from_primitive_sequence(pymsg, \"$name$\", $kind$, &ros_message->$name$)", v);
+  }
+  if (f.type.is_nested) {
+    v["convert"] = from_py(u.nested(f.type));
+    return render("pyconv_from_message(pymsg, \"$name$\", $convert$, &ros_message->$name$)", v);
+  }
+  if (f.type.is_string()) return render("pyconv_from_string(pymsg, \"$name$\", &ros_message->$name$)", v);
+  v["kind"] = kind_constant(f);
+  return render("pyconv_from_primitive(pymsg, \"$name$\", $kind$, &ros_message->$name$)", v);
+}
+
+std::string to_py_call(const Universe& u, const Field& f) {
+  Vars v = {{"name", f.name}};
+  if (f.cardinality != Cardinality::Single) {
+    const bool array = f.cardinality == Cardinality::Array;
+    v["data"] = array ? "ros_message->" + f.name : "ros_message->" + f.name + ".data";
+    v["size"] = array ? std::to_string(f.array_size) : "ros_message->" + f.name + ".size";
+    if (f.type.is_nested) {
+      if (array) unsupported(f);
+      v["type"] = sequence_type_name(u.nested(f.type));
+      return render("pyconv_to_message_list(pymsg, \"$name$\", &$type$, $data$, $size$)", v);
+    }
+    if (f.type.is_string()) {
+      if (array) unsupported(f);
+      return render("pyconv_to_string_list(pymsg, \"$name$\", $data$, $size$)", v);
+    }
+    if (f.type.primitive == Primitive::Bool) return render("pyconv_to_bool_list(pymsg, \"$name$\", $data$, $size$)", v);
+    v["kind"] = kind_constant(f);
+    return render("pyconv_to_primitive_array(pymsg, \"$name$\", $kind$, $data$, $size$)", v);
+  }
+  if (f.type.is_nested) {
+    v["convert"] = to_py(u.nested(f.type));
+    return render("pyconv_to_message(pymsg, \"$name$\", $convert$, &ros_message->$name$)", v);
+  }
+  if (f.type.is_string()) return render("pyconv_to_string(pymsg, \"$name$\", &ros_message->$name$)", v);
+  kind_constant(f);  // rejects kinds the helpers lack
+  switch (f.type.primitive) {
+    case Primitive::Bool: return render("pyconv_to_bool(pymsg, \"$name$\", ros_message->$name$)", v);
+    case Primitive::Float32:
+    case Primitive::Float64: return render("pyconv_to_double(pymsg, \"$name$\", ros_message->$name$)", v);
+    default:
+      return is_unsigned(f.type.primitive) ? render("pyconv_to_unsigned(pymsg, \"$name$\", ros_message->$name$)", v)
+                                           : render("pyconv_to_signed(pymsg, \"$name$\", ros_message->$name$)", v);
+  }
+}
+
+// Joins the member calls into one condition: "a &&\nb &&\nc".
+std::string chain(const std::vector<std::string>& calls) {
+  std::string out;
+  for (size_t i = 0; i < calls.size(); ++i) out += calls[i] + (i + 1 < calls.size() ? " &&\n" : "");
+  return out;
+}
+
+void emit_structure(const Universe& u, const Structure& s, Printer& p) {
+  const Vars names = {
+      {"type", s.c_name()},
+      {"from_py", from_py(s)},
+      {"to_py", to_py(s)},
+      {"class_path", s.package + "." + s.kind + "._" + s.file->snake_name() + "." + s.name},
+      {"module", s.package + "." + s.kind + "._" + s.file->snake_name()},
+      {"class", s.name},
+  };
+  if (s.has_placeholder) {
+    p.emit(R"(
+      bool
+      $from_py$(PyObject * pymsg, void * raw_ros_message)
+      {
+        static const char class_path[] = "$class_path$";
+        if (!pyconv_check_class(pymsg, class_path, sizeof(class_path) - 1)) {
+          return false;
+        }
+        $type$ * ros_message = raw_ros_message;
+        ros_message->structure_needs_at_least_one_member = 0;
+        return true;
+      }
+
+      PyObject *
+      $to_py$(void * raw_ros_message)
+      {
+        (void)raw_ros_message;  // a structure without fields sets no attribute
+        return pyconv_new_message("$module$", "$class$");
+      }
+
+    )", names);
+    return;
+  }
+  std::vector<std::string> from_calls, to_calls;
+  for (const auto& f : s.fields) {
+    from_calls.push_back(from_py_call(u, f));
+    to_calls.push_back(to_py_call(u, f));
+  }
+  Vars v = names;
+  v["from_members"] = chain(from_calls);
+  v["to_members"] = chain(to_calls);
+  p.emit(R"(
+    bool
+    $from_py$(PyObject * pymsg, void * raw_ros_message)
+    {
+      static const char class_path[] = "$class_path$";
+      if (!pyconv_check_class(pymsg, class_path, sizeof(class_path) - 1)) {
+        return false;
+      }
+      $type$ * ros_message = raw_ros_message;
+      return
+        $from_members$;
+    }
+
+    PyObject *
+    $to_py$(void * raw_ros_message)
+    {
+      const $type$ * ros_message = raw_ros_message;
+      PyObject * pymsg = pyconv_new_message("$module$", "$class$");
+      if (!pymsg) {
+        return NULL;
+      }
+      if (!(
+          $to_members$))
+      {
+        Py_DECREF(pymsg);
+        return NULL;
+      }
+      return pymsg;
+    }
+
+  )", v);
+}
+
+// The record that describes one message type used as a sequence element,
+// with the function that renews a sequence of it.
+void emit_sequence_type(const Structure& element, Printer& p) {
+  p.emit(R"(
+    // Sequences of $type$: released and made anew with `size` elements.
+    static bool
+    renew__$type$__Sequence(void * sequence, size_t size, void ** data)
+    {
+      $type$__Sequence * s = sequence;
+      $type$__Sequence__fini(s);
+      if (!$type$__Sequence__init(s, size)) {
+        return false;
+      }
+      *data = s->data;
+      return true;
+    }
+
+    static const pyconv_message_sequence_type $record$ = {
+      "$type$__Sequence",
+      sizeof($type$),
+      renew__$type$__Sequence,
+      $from_py$,
+      $to_py$,
+    };
+
+  )", {{"type", element.c_name()},
+       {"record", sequence_type_name(element)},
+       {"from_py", from_py(element)},
+       {"to_py", to_py(element)}});
+}
+
+void emit_file(const Universe& u, const InterfaceFile& file, OutputSet& out) {
+  // Nested types: their converters are declared here; those used as
+  // sequence elements get a sequence record.
+  std::map<std::string, const Structure*> nested, elements;
+  std::set<std::string> includes = {c_functions_header(file)};
+  for (const auto& s : file.structures) {
+    for (const auto& f : s.fields) {
+      if (!f.type.is_nested) continue;
+      const Structure& n = u.nested(f.type);
+      nested[n.c_name()] = &n;
+      if (f.cardinality == Cardinality::Sequence) elements[n.c_name()] = &n;
+      includes.insert(c_functions_header(*n.file));
+    }
+  }
+  std::string include_lines, declarations;
+  for (const auto& inc : includes) include_lines += "#include \"" + inc + "\"\n";
+  for (const auto& [name, n] : nested) {
+    declarations += render(R"(
+      bool $from_py$(PyObject * pymsg, void * ros_message);
+      PyObject * $to_py$(void * ros_message);
+    )", {{"from_py", from_py(*n)}, {"to_py", to_py(*n)}});
+  }
+
+  std::ostream& o = out.file("rosidl_generator_py/" + file.package + "/" + file.kind + "/_" + file.snake_name() + "_s.c");
+  Printer p(o);
+  p.emit(R"(
+    // Generated from $kind$/$name$.$kind$: the Python converters of its structures.
+    #include <Python.h>
+
+    #include <stdbool.h>
+    #include <stddef.h>
+
+    #include "rosidl_generator_py/py_members.h"
+    $includes$
+  )", {{"kind", file.kind}, {"name", file.name}, {"includes", include_lines}});
+  if (!declarations.empty()) {
+    p.emit(R"(
+      // Converters of the nested types (exported by this library or by the
+      // nested packages' Python conversion libraries).
+      $declarations$
+    )", {{"declarations", declarations}});
+  }
+  for (const auto& [name, element] : elements) emit_sequence_type(*element, p);
+  for (const auto& s : file.structures) emit_structure(u, s, p);
+}
+
+}  // namespace
+
+void emit_rosidl_generator_py(const Universe& universe, const Package& package, OutputSet& out) {
+  for (const auto& file : package.files) emit_file(universe, file, out);
+}
+
+}  // namespace codegen

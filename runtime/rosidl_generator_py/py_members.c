@@ -1,0 +1,663 @@
+// The member conversions of the generated Python converters (see
+// py_members.h). Every Python reference and buffer taken here is released
+// on every path; every false or NULL result comes with a Python exception.
+#include "rosidl_generator_py/py_members.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "rosidl_runtime_c/primitives_sequence.h"
+#include "rosidl_runtime_c/primitives_sequence_functions.h"
+#include "rosidl_runtime_c/string_functions.h"
+
+// ---- Kinds ----
+
+static size_t kind_size(pyconv_kind kind)
+{
+  switch (kind) {
+    case PYCONV_BOOLEAN:
+    case PYCONV_INT8:
+    case PYCONV_UINT8:
+      return 1;
+    case PYCONV_UINT16:
+      return 2;
+    case PYCONV_INT32:
+    case PYCONV_UINT32:
+    case PYCONV_FLOAT:
+      return 4;
+    case PYCONV_INT64:
+    case PYCONV_DOUBLE:
+      return 8;
+  }
+  return 1;
+}
+
+// The name rosidl_runtime_c gives the kind's sequence record.
+static const char * kind_sequence_name(pyconv_kind kind)
+{
+  switch (kind) {
+    case PYCONV_BOOLEAN: return "boolean";
+    case PYCONV_INT8: return "int8";
+    case PYCONV_UINT8: return "uint8";
+    case PYCONV_UINT16: return "uint16";
+    case PYCONV_INT32: return "int32";
+    case PYCONV_UINT32: return "uint32";
+    case PYCONV_INT64: return "int64";
+    case PYCONV_FLOAT: return "float";
+    case PYCONV_DOUBLE: return "double";
+  }
+  return "";
+}
+
+// Releases what the primitive sequence record held and makes it anew with
+// `size` zeroed elements; stores the element array (NULL for 0) in `data`.
+// On failure the record is left empty (finalized), never half made.
+static bool renew_primitive_sequence(pyconv_kind kind, void * sequence, size_t size, void ** data)
+{
+#define PYCONV_RENEW(KIND, NAME) \
+  case KIND: { \
+      rosidl_runtime_c__ ## NAME ## __Sequence * s = sequence; \
+      rosidl_runtime_c__ ## NAME ## __Sequence__fini(s); \
+      if (!rosidl_runtime_c__ ## NAME ## __Sequence__init(s, size)) { \
+        return false; \
+      } \
+      *data = s->data; \
+      return true; \
+    }
+  switch (kind) {
+    PYCONV_RENEW(PYCONV_BOOLEAN, boolean)
+    PYCONV_RENEW(PYCONV_INT8, int8)
+    PYCONV_RENEW(PYCONV_UINT8, uint8)
+    PYCONV_RENEW(PYCONV_UINT16, uint16)
+    PYCONV_RENEW(PYCONV_INT32, int32)
+    PYCONV_RENEW(PYCONV_UINT32, uint32)
+    PYCONV_RENEW(PYCONV_INT64, int64)
+    PYCONV_RENEW(PYCONV_FLOAT, float)
+    PYCONV_RENEW(PYCONV_DOUBLE, double)
+  }
+#undef PYCONV_RENEW
+  return false;
+}
+
+static bool sequence_init_failed(const char * sequence_name)
+{
+  PyErr_Format(PyExc_RuntimeError, "unable to create %s ros_message", sequence_name);
+  return false;
+}
+
+static bool primitive_sequence_init_failed(pyconv_kind kind)
+{
+  PyErr_Format(PyExc_RuntimeError, "unable to create %s__Sequence ros_message", kind_sequence_name(kind));
+  return false;
+}
+
+static bool wrong_type(const char * expected, const char * name, PyObject * value)
+{
+  PyErr_Format(PyExc_TypeError, "expected %s in '%s', got %s", expected, name, Py_TYPE(value)->tp_name);
+  return false;
+}
+
+// ---- From Python ----
+
+bool pyconv_check_class(PyObject * pymsg, const char * class_path, size_t length)
+{
+  PyObject * cls = PyObject_GetAttrString(pymsg, "__class__");
+  if (!cls) {
+    return false;
+  }
+  PyObject * name = PyObject_GetAttrString(cls, "__name__");
+  if (!name) {
+    Py_DECREF(cls);
+    return false;
+  }
+  PyObject * module = PyObject_GetAttrString(cls, "__module__");
+  if (!module) {
+    Py_DECREF(name);
+    Py_DECREF(cls);
+    return false;
+  }
+  bool passed = false;
+  if (!PyUnicode_Check(name) || !PyUnicode_Check(module)) {
+    PyErr_Format(
+      PyExc_TypeError, "expected an instance of '%s', got a class whose __name__ or __module__ is not a str",
+      class_path);
+  } else {
+    const char * name_text = PyUnicode_AsUTF8(name);
+    const char * module_text = name_text ? PyUnicode_AsUTF8(module) : NULL;
+    if (module_text) {
+      // Only the first `length` characters of the formatted path count: a
+      // class whose path begins with the expected one passes.
+      char full_classname[length + 1];
+      snprintf(full_classname, length + 1, "%s.%s", module_text, name_text);
+      passed = strncmp(full_classname, class_path, length) == 0;
+      if (!passed) {
+        PyErr_Format(
+          PyExc_TypeError, "expected an instance of '%s', got an instance of '%s.%s'", class_path,
+          module_text, name_text);
+      }
+    }
+  }
+  Py_DECREF(module);
+  Py_DECREF(name);
+  Py_DECREF(cls);
+  return passed;
+}
+
+// Converts one Python value into the primitive at `dst`. `name` names the
+// member in error texts.
+static bool store_primitive(PyObject * value, const char * name, pyconv_kind kind, void * dst)
+{
+  switch (kind) {
+    case PYCONV_BOOLEAN:
+      if (!PyBool_Check(value)) {
+        return wrong_type("a bool", name, value);
+      }
+      *(bool *)dst = value == Py_True;
+      return true;
+    case PYCONV_FLOAT:
+    case PYCONV_DOUBLE:
+      if (!PyFloat_Check(value)) {
+        return wrong_type("a float", name, value);
+      }
+      if (kind == PYCONV_FLOAT) {
+        *(float *)dst = (float)PyFloat_AS_DOUBLE(value);
+      } else {
+        *(double *)dst = PyFloat_AS_DOUBLE(value);
+      }
+      return true;
+    default:
+      break;
+  }
+  if (!PyLong_Check(value)) {
+    return wrong_type("an int", name, value);
+  }
+  // Values that fit 64 bits are narrowed to the member's width (200 into
+  // an int8 gives -56); larger ones leave the OverflowError and fail.
+  if (kind == PYCONV_INT8 || kind == PYCONV_INT32 || kind == PYCONV_INT64) {
+    const long long v = PyLong_AsLongLong(value);
+    if (v == -1 && PyErr_Occurred()) {
+      return false;
+    }
+    if (kind == PYCONV_INT8) {
+      *(int8_t *)dst = (int8_t)v;
+    } else if (kind == PYCONV_INT32) {
+      *(int32_t *)dst = (int32_t)v;
+    } else {
+      *(int64_t *)dst = (int64_t)v;
+    }
+    return true;
+  }
+  const unsigned long long v = PyLong_AsUnsignedLongLong(value);
+  if (v == (unsigned long long)-1 && PyErr_Occurred()) {
+    return false;
+  }
+  if (kind == PYCONV_UINT8) {
+    *(uint8_t *)dst = (uint8_t)v;
+  } else if (kind == PYCONV_UINT16) {
+    *(uint16_t *)dst = (uint16_t)v;
+  } else {
+    *(uint32_t *)dst = (uint32_t)v;
+  }
+  return true;
+}
+
+// Assigns a str to a C string: its UTF-8 text up to the first NUL.
+static bool store_string(PyObject * value, const char * name, rosidl_runtime_c__String * dst)
+{
+  if (!PyUnicode_Check(value)) {
+    return wrong_type("a str", name, value);
+  }
+  PyObject * encoded = PyUnicode_AsUTF8String(value);
+  if (!encoded) {
+    return false;
+  }
+  const bool assigned = rosidl_runtime_c__String__assign(dst, PyBytes_AS_STRING(encoded));
+  Py_DECREF(encoded);
+  if (!assigned) {
+    PyErr_Format(PyExc_MemoryError, "unable to store the string of '%s'", name);
+    return false;
+  }
+  return true;
+}
+
+bool pyconv_from_primitive(PyObject * pymsg, const char * name, pyconv_kind kind, void * member)
+{
+  PyObject * attr = PyObject_GetAttrString(pymsg, name);
+  if (!attr) {
+    return false;
+  }
+  const bool ok = store_primitive(attr, name, kind, member);
+  Py_DECREF(attr);
+  return ok;
+}
+
+bool pyconv_from_string(PyObject * pymsg, const char * name, rosidl_runtime_c__String * member)
+{
+  PyObject * attr = PyObject_GetAttrString(pymsg, name);
+  if (!attr) {
+    return false;
+  }
+  const bool ok = store_string(attr, name, member);
+  Py_DECREF(attr);
+  return ok;
+}
+
+bool pyconv_from_message(
+  PyObject * pymsg, const char * name, pyconv_from_py_function convert, void * member)
+{
+  PyObject * attr = PyObject_GetAttrString(pymsg, name);
+  if (!attr) {
+    return false;
+  }
+  const bool ok = convert(attr, member);
+  Py_DECREF(attr);
+  return ok;
+}
+
+// The items of a sequence attribute: the fast sequence (a list or tuple)
+// and its count. The attribute's own length must equal the number of items
+// that iterating it gave, so that no item past the end is ever read.
+typedef struct items
+{
+  PyObject * fast;
+  Py_ssize_t count;
+} items;
+
+static bool take_items(PyObject * attr, const char * name, items * out)
+{
+  char message[128];
+  snprintf(message, sizeof(message), "expected a sequence in '%s'", name);
+  out->fast = PySequence_Fast(attr, message);
+  if (!out->fast) {
+    return false;
+  }
+  out->count = PySequence_Size(attr);
+  if (out->count < 0) {
+    Py_DECREF(out->fast);
+    return false;
+  }
+  if (out->count != PySequence_Fast_GET_SIZE(out->fast)) {
+    PyErr_Format(
+      PyExc_ValueError, "the length of '%s' (%zd) differs from the number of its items (%zd)", name,
+      out->count, PySequence_Fast_GET_SIZE(out->fast));
+    Py_DECREF(out->fast);
+    return false;
+  }
+  return true;
+}
+
+// Converts `count` items into the primitives at `data`.
+static bool store_primitive_items(
+  const items * in, const char * name, pyconv_kind kind, char * data)
+{
+  PyObject ** item = PySequence_Fast_ITEMS(in->fast);
+  const size_t size = kind_size(kind);
+  for (Py_ssize_t i = 0; i < in->count; ++i) {
+    if (!store_primitive(item[i], name, kind, data + (size_t)i * size)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies a buffer of exactly `count` elements' bytes into `data`. Booleans
+// are stored as 0 or 1 whatever byte the buffer holds.
+static bool copy_buffer(Py_buffer * view, pyconv_kind kind, void * data, size_t count)
+{
+  if (count == 0) {
+    return true;
+  }
+  if (PyBuffer_ToContiguous(data, view, view->len, 'C') < 0) {
+    return false;
+  }
+  if (kind == PYCONV_BOOLEAN) {
+    unsigned char * bytes = data;
+    for (size_t i = 0; i < count; ++i) {
+      bytes[i] = bytes[i] != 0;
+    }
+  }
+  return true;
+}
+
+static bool whole_elements(const Py_buffer * view, const char * name, pyconv_kind kind)
+{
+  if (view->len % (Py_ssize_t)kind_size(kind) != 0) {
+    PyErr_Format(
+      PyExc_ValueError, "a buffer of %zd bytes in '%s' is not a whole number of %zu-byte elements",
+      view->len, name, kind_size(kind));
+    return false;
+  }
+  return true;
+}
+
+static bool primitive_sequence_from_buffer(
+  PyObject * attr, const char * name, pyconv_kind kind, void * sequence)
+{
+  Py_buffer view;
+  if (PyObject_GetBuffer(attr, &view, PyBUF_SIMPLE) < 0) {
+    return false;
+  }
+  bool ok = whole_elements(&view, name, kind);
+  if (ok) {
+    const size_t count = (size_t)view.len / kind_size(kind);
+    void * data = NULL;
+    ok = renew_primitive_sequence(kind, sequence, count, &data) ?
+      copy_buffer(&view, kind, data, count) : primitive_sequence_init_failed(kind);
+  }
+  PyBuffer_Release(&view);
+  return ok;
+}
+
+static bool primitive_sequence_from_items(
+  PyObject * attr, const char * name, pyconv_kind kind, void * sequence)
+{
+  items in;
+  if (!take_items(attr, name, &in)) {
+    return false;
+  }
+  void * data = NULL;
+  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count, &data) ?
+    store_primitive_items(&in, name, kind, data) : primitive_sequence_init_failed(kind);
+  Py_DECREF(in.fast);
+  return ok;
+}
+
+bool pyconv_from_primitive_sequence(
+  PyObject * pymsg, const char * name, pyconv_kind kind, void * sequence)
+{
+  PyObject * attr = PyObject_GetAttrString(pymsg, name);
+  if (!attr) {
+    return false;
+  }
+  const bool ok = PyObject_CheckBuffer(attr) ?
+    primitive_sequence_from_buffer(attr, name, kind, sequence) :
+    primitive_sequence_from_items(attr, name, kind, sequence);
+  Py_DECREF(attr);
+  return ok;
+}
+
+static bool wrong_array_length(const char * name, size_t count, Py_ssize_t given, const char * unit)
+{
+  PyErr_Format(
+    PyExc_ValueError, "expected %zu elements in '%s', got %zd %s", count, name, given, unit);
+  return false;
+}
+
+bool pyconv_from_primitive_array(
+  PyObject * pymsg, const char * name, pyconv_kind kind, void * array, size_t count)
+{
+  PyObject * attr = PyObject_GetAttrString(pymsg, name);
+  if (!attr) {
+    return false;
+  }
+  bool ok;
+  if (PyObject_CheckBuffer(attr)) {
+    Py_buffer view;
+    ok = PyObject_GetBuffer(attr, &view, PyBUF_SIMPLE) == 0;
+    if (ok) {
+      ok = (size_t)view.len == count * kind_size(kind) ?
+        copy_buffer(&view, kind, array, count) : wrong_array_length(name, count * kind_size(kind), view.len, "bytes");
+      PyBuffer_Release(&view);
+    }
+  } else {
+    items in;
+    ok = take_items(attr, name, &in);
+    if (ok) {
+      ok = (size_t)in.count == count ?
+        store_primitive_items(&in, name, kind, array) : wrong_array_length(name, count, in.count, "items");
+      Py_DECREF(in.fast);
+    }
+  }
+  Py_DECREF(attr);
+  return ok;
+}
+
+bool pyconv_from_string_sequence(PyObject * pymsg, const char * name, void * sequence)
+{
+  PyObject * attr = PyObject_GetAttrString(pymsg, name);
+  if (!attr) {
+    return false;
+  }
+  items in;
+  bool ok = take_items(attr, name, &in);
+  if (ok) {
+    rosidl_runtime_c__String__Sequence * s = sequence;
+    rosidl_runtime_c__String__Sequence__fini(s);
+    ok = rosidl_runtime_c__String__Sequence__init(s, (size_t)in.count);
+    if (!ok) {
+      sequence_init_failed("String__Sequence");
+    }
+    PyObject ** item = PySequence_Fast_ITEMS(in.fast);
+    for (Py_ssize_t i = 0; ok && i < in.count; ++i) {
+      ok = store_string(item[i], name, &s->data[i]);
+    }
+    Py_DECREF(in.fast);
+  }
+  Py_DECREF(attr);
+  return ok;
+}
+
+bool pyconv_from_message_sequence(
+  PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type, void * sequence)
+{
+  PyObject * attr = PyObject_GetAttrString(pymsg, name);
+  if (!attr) {
+    return false;
+  }
+  items in;
+  bool ok = take_items(attr, name, &in);
+  if (ok) {
+    void * data = NULL;
+    ok = type->renew(sequence, (size_t)in.count, &data);
+    if (!ok) {
+      sequence_init_failed(type->sequence_name);
+    }
+    PyObject ** item = PySequence_Fast_ITEMS(in.fast);
+    for (Py_ssize_t i = 0; ok && i < in.count; ++i) {
+      ok = type->from_py(item[i], (char *)data + (size_t)i * type->element_size);
+    }
+    Py_DECREF(in.fast);
+  }
+  Py_DECREF(attr);
+  return ok;
+}
+
+// ---- To Python ----
+
+PyObject * pyconv_new_message(const char * module, const char * class_name)
+{
+  PyObject * pymessage_module = PyImport_ImportModule(module);
+  if (!pymessage_module) {
+    return NULL;
+  }
+  PyObject * pymessage_class = PyObject_GetAttrString(pymessage_module, class_name);
+  Py_DECREF(pymessage_module);
+  if (!pymessage_class) {
+    return NULL;
+  }
+  PyObject * pymsg = PyObject_CallObject(pymessage_class, NULL);
+  Py_DECREF(pymessage_class);
+  return pymsg;
+}
+
+// Sets the attribute to `value` (a new reference, or NULL when making it
+// failed) and releases the value.
+static bool store_attr(PyObject * pymsg, const char * name, PyObject * value)
+{
+  if (!value) {
+    return false;
+  }
+  const int rc = PyObject_SetAttrString(pymsg, name, value);
+  Py_DECREF(value);
+  return rc == 0;
+}
+
+bool pyconv_to_bool(PyObject * pymsg, const char * name, bool value)
+{
+  return store_attr(pymsg, name, PyBool_FromLong(value));
+}
+
+bool pyconv_to_signed(PyObject * pymsg, const char * name, int64_t value)
+{
+  return store_attr(pymsg, name, PyLong_FromLongLong(value));
+}
+
+bool pyconv_to_unsigned(PyObject * pymsg, const char * name, uint64_t value)
+{
+  return store_attr(pymsg, name, PyLong_FromUnsignedLongLong(value));
+}
+
+bool pyconv_to_double(PyObject * pymsg, const char * name, double value)
+{
+  return store_attr(pymsg, name, PyFloat_FromDouble(value));
+}
+
+// A C string as a str: its bytes up to the first NUL, decoded as UTF-8 with
+// replacement characters for what is not valid UTF-8.
+static PyObject * decode_string(const rosidl_runtime_c__String * s)
+{
+  const char * text = s->data ? s->data : "";
+  return PyUnicode_DecodeUTF8(text, (Py_ssize_t)strlen(text), "replace");
+}
+
+bool pyconv_to_string(PyObject * pymsg, const char * name, const rosidl_runtime_c__String * member)
+{
+  return store_attr(pymsg, name, decode_string(member));
+}
+
+bool pyconv_to_message(
+  PyObject * pymsg, const char * name, pyconv_to_py_function convert, const void * member)
+{
+  return store_attr(pymsg, name, convert((void *)member));
+}
+
+static bool refill_array(
+  PyObject * array, const char * name, pyconv_kind kind, const void * data, size_t size)
+{
+  if (strcmp(Py_TYPE(array)->tp_name, "array.array") != 0) {
+    return wrong_type("an array.array", name, array);
+  }
+  PyObject * itemsize_attr = PyObject_GetAttrString(array, "itemsize");
+  if (!itemsize_attr) {
+    return false;
+  }
+  const size_t itemsize = PyLong_AsSize_t(itemsize_attr);
+  Py_DECREF(itemsize_attr);
+  if (itemsize != kind_size(kind)) {
+    // replaces whatever error reading the item size left
+    PyErr_SetString(PyExc_RuntimeError, "itemsize doesn't match expectation");
+    return false;
+  }
+  const Py_ssize_t held = PyObject_Size(array);
+  if (held < 0) {
+    return false;
+  }
+  if (held > 0) {
+    PyObject * pop = PyObject_GetAttrString(array, "pop");
+    if (!pop) {
+      return false;
+    }
+    for (Py_ssize_t i = 0; i < held; ++i) {
+      PyObject * popped = PyObject_CallFunctionObjArgs(pop, NULL);
+      if (!popped) {
+        Py_DECREF(pop);
+        return false;
+      }
+      Py_DECREF(popped);
+    }
+    Py_DECREF(pop);
+  }
+  if (size == 0) {
+    return true;
+  }
+  if (size > (size_t)PY_SSIZE_T_MAX / itemsize) {
+    PyErr_NoMemory();
+    return false;
+  }
+  PyObject * frombytes = PyObject_GetAttrString(array, "frombytes");
+  if (!frombytes) {
+    return false;
+  }
+  PyObject * bytes = PyBytes_FromStringAndSize(data, (Py_ssize_t)(size * itemsize));
+  if (!bytes) {
+    Py_DECREF(frombytes);
+    return false;
+  }
+  PyObject * result = PyObject_CallFunctionObjArgs(frombytes, bytes, NULL);
+  Py_DECREF(bytes);
+  Py_DECREF(frombytes);
+  if (!result) {
+    return false;
+  }
+  Py_DECREF(result);
+  return true;
+}
+
+bool pyconv_to_primitive_array(
+  PyObject * pymsg, const char * name, pyconv_kind kind, const void * data, size_t size)
+{
+  PyObject * array = PyObject_GetAttrString(pymsg, name);
+  if (!array) {
+    return false;
+  }
+  const bool ok = refill_array(array, name, kind, data, size);
+  Py_DECREF(array);
+  return ok;
+}
+
+static PyObject * new_list(size_t size)
+{
+  if (size > (size_t)PY_SSIZE_T_MAX) {
+    return PyErr_NoMemory();
+  }
+  return PyList_New((Py_ssize_t)size);
+}
+
+bool pyconv_to_bool_list(PyObject * pymsg, const char * name, const bool * data, size_t size)
+{
+  PyObject * list = new_list(size);
+  if (!list) {
+    return false;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    PyList_SET_ITEM(list, (Py_ssize_t)i, PyBool_FromLong(data[i]));
+  }
+  return store_attr(pymsg, name, list);
+}
+
+bool pyconv_to_string_list(
+  PyObject * pymsg, const char * name, const rosidl_runtime_c__String * data, size_t size)
+{
+  PyObject * list = new_list(size);
+  if (!list) {
+    return false;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    PyObject * text = decode_string(&data[i]);
+    if (!text) {
+      Py_DECREF(list);
+      return false;
+    }
+    PyList_SET_ITEM(list, (Py_ssize_t)i, text);
+  }
+  return store_attr(pymsg, name, list);
+}
+
+bool pyconv_to_message_list(
+  PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type,
+  const void * data, size_t size)
+{
+  PyObject * list = new_list(size);
+  if (!list) {
+    return false;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    PyObject * element = type->to_py((char *)data + i * type->element_size);
+    if (!element) {
+      Py_DECREF(list);
+      return false;
+    }
+    PyList_SET_ITEM(list, (Py_ssize_t)i, element);
+  }
+  return store_attr(pymsg, name, list);
+}

@@ -1,0 +1,123 @@
+// What the generated Python converters share: the class check, the class
+// lookup and the conversion of every kind of member in both directions,
+// written once for every structure. The generated code is the member list:
+// one call per member, in declaration order.
+//
+// Every function here is internal to each Python conversion library
+// (hidden). All of them are called with the interpreter lock held, and each
+// one that returns false or NULL has set a Python exception.
+#ifndef TALVOREN__ROSIDL_GENERATOR_PY__PY_MEMBERS_H_
+#define TALVOREN__ROSIDL_GENERATOR_PY__PY_MEMBERS_H_
+
+#include <Python.h>
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "rosidl_runtime_c/string.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PYCONV_INTERNAL __attribute__((visibility("hidden")))
+
+// Primitive kinds of members and sequence elements.
+typedef enum pyconv_kind
+{
+  PYCONV_BOOLEAN,
+  PYCONV_INT8,
+  PYCONV_UINT8,
+  PYCONV_UINT16,
+  PYCONV_INT32,
+  PYCONV_UINT32,
+  PYCONV_INT64,
+  PYCONV_FLOAT,
+  PYCONV_DOUBLE,
+} pyconv_kind;
+
+// A structure's converters, as every package exports them.
+typedef bool (* pyconv_from_py_function)(PyObject * pymsg, void * ros_message);
+typedef PyObject * (* pyconv_to_py_function)(void * ros_message);
+
+// What the converters need to know of a message type used as a sequence
+// element: the sequence record's name (for the failure text), the element
+// size, a function that releases what the record holds and makes it anew
+// with `size` initialized elements (storing the new element array into
+// `data`), and the element type's two converters.
+typedef struct pyconv_message_sequence_type
+{
+  const char * sequence_name;  // "geometry_msgs__msg__Point__Sequence"
+  size_t element_size;
+  bool (* renew)(void * sequence, size_t size, void ** data);
+  pyconv_from_py_function from_py;
+  pyconv_to_py_function to_py;
+} pyconv_message_sequence_type;
+
+// ---- From Python into an initialized C structure ----
+
+// The class check: the object's class path ("<__module__>.<__name__>" of
+// its __class__) must begin with the `length` characters of `class_path`.
+// Touches no structure.
+PYCONV_INTERNAL bool pyconv_check_class(PyObject * pymsg, const char * class_path, size_t length);
+
+// A primitive member of the given kind at `member`: a bool exactly for
+// PYCONV_BOOLEAN, an int for the integer kinds (stored as its low bits),
+// a float for PYCONV_FLOAT and PYCONV_DOUBLE.
+PYCONV_INTERNAL bool pyconv_from_primitive(
+  PyObject * pymsg, const char * name, pyconv_kind kind, void * member);
+// A string member: a str, stored as UTF-8 up to its first NUL.
+PYCONV_INTERNAL bool pyconv_from_string(
+  PyObject * pymsg, const char * name, rosidl_runtime_c__String * member);
+// A nested message member, by the nested type's converter.
+PYCONV_INTERNAL bool pyconv_from_message(
+  PyObject * pymsg, const char * name, pyconv_from_py_function convert, void * member);
+// A sequence of primitives (`sequence` is the rosidl_runtime_c__<kind>__Sequence
+// record): from a buffer in one copy, or item by item from any sequence.
+PYCONV_INTERNAL bool pyconv_from_primitive_sequence(
+  PyObject * pymsg, const char * name, pyconv_kind kind, void * sequence);
+// A fixed-size array of `count` primitives, filled in place.
+PYCONV_INTERNAL bool pyconv_from_primitive_array(
+  PyObject * pymsg, const char * name, pyconv_kind kind, void * array, size_t count);
+// A sequence of strings.
+PYCONV_INTERNAL bool pyconv_from_string_sequence(
+  PyObject * pymsg, const char * name, void * sequence);
+// A sequence of messages of the given type.
+PYCONV_INTERNAL bool pyconv_from_message_sequence(
+  PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type, void * sequence);
+
+// ---- From a C structure to a new Python object ----
+
+// The class lookup: imports `module` (on every call), takes its attribute
+// `class_name` and calls it without arguments. Returns the new object.
+PYCONV_INTERNAL PyObject * pyconv_new_message(const char * module, const char * class_name);
+
+// Each of these sets the attribute `name` of `pymsg` to a new value made
+// from the member.
+PYCONV_INTERNAL bool pyconv_to_bool(PyObject * pymsg, const char * name, bool value);
+PYCONV_INTERNAL bool pyconv_to_signed(PyObject * pymsg, const char * name, int64_t value);
+PYCONV_INTERNAL bool pyconv_to_unsigned(PyObject * pymsg, const char * name, uint64_t value);
+PYCONV_INTERNAL bool pyconv_to_double(PyObject * pymsg, const char * name, double value);
+PYCONV_INTERNAL bool pyconv_to_string(
+  PyObject * pymsg, const char * name, const rosidl_runtime_c__String * member);
+PYCONV_INTERNAL bool pyconv_to_message(
+  PyObject * pymsg, const char * name, pyconv_to_py_function convert, const void * member);
+// Sequences and fixed-size arrays of numbers: the object's own array.array
+// attribute is emptied and refilled with the `size` elements at `data`.
+PYCONV_INTERNAL bool pyconv_to_primitive_array(
+  PyObject * pymsg, const char * name, pyconv_kind kind, const void * data, size_t size);
+// Sequences of booleans, strings and messages: a new list.
+PYCONV_INTERNAL bool pyconv_to_bool_list(
+  PyObject * pymsg, const char * name, const bool * data, size_t size);
+PYCONV_INTERNAL bool pyconv_to_string_list(
+  PyObject * pymsg, const char * name, const rosidl_runtime_c__String * data, size_t size);
+PYCONV_INTERNAL bool pyconv_to_message_list(
+  PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type,
+  const void * data, size_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // TALVOREN__ROSIDL_GENERATOR_PY__PY_MEMBERS_H_

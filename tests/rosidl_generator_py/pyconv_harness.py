@@ -1,0 +1,122 @@
+"""Calls the Python converters through ctypes, as the extension module does.
+
+The converters run with the interpreter lock held (ctypes.PyDLL), and ctypes
+raises the Python exception that a converter leaves set, so a false or NULL
+result surfaces as that exception and a true result with an exception set
+fails the call as well.
+
+Paths come from build_paths.json, written by the build
+(TALVOREN_PY_TEST_PATHS, or build/ of this checkout).
+"""
+import contextlib
+import ctypes
+import importlib.util
+import json
+import os
+import sys
+
+_HERE = os.path.dirname(os.path.abspath(__file__))
+_DEFAULT_PATHS = os.path.join(_HERE, '..', '..', 'build', 'tests', 'rosidl_generator_py', 'build_paths.json')
+
+with open(os.environ.get('TALVOREN_PY_TEST_PATHS', _DEFAULT_PATHS)) as f:
+    PATHS = json.load(f)
+
+for _path in reversed(PATHS['python_path']):
+    if _path not in sys.path:
+        sys.path.insert(0, _path)
+
+
+def _load_registry(path):
+    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.STRUCTURES
+
+
+# Every structure of every package, by C type name.
+STRUCTURES = {}
+for _registry in PATHS['registries']:
+    for _s in _load_registry(_registry):
+        STRUCTURES[_s.c_type] = _s
+
+PACKAGE_STRUCTURES = [s for s in STRUCTURES.values() if s.package == 'talvoren_protocol']
+
+_c_libraries = {}
+_py_libraries = {}
+
+
+def c_library(package):
+    if package not in _c_libraries:
+        _c_libraries[package] = ctypes.CDLL(PATHS['libraries'][package]['generator_c'])
+    return _c_libraries[package]
+
+
+def py_library(package):
+    if package not in _py_libraries:
+        _py_libraries[package] = ctypes.PyDLL(PATHS['libraries'][package]['generator_py'])
+    return _py_libraries[package]
+
+
+def python_class(structure):
+    return getattr(importlib.import_module(structure.module), structure.class_name)
+
+
+def by_class(name, package='talvoren_protocol'):
+    """The structure whose Python class is `name`."""
+    for s in STRUCTURES.values():
+        if s.package == package and s.class_name == name:
+            return s
+    raise KeyError(name)
+
+
+class Api:
+    """The converters and the C functions of one structure."""
+
+    def __init__(self, structure):
+        self.structure = structure
+        py = py_library(structure.package)
+        c = c_library(structure.package)
+        self._from_py = getattr(py, structure.converter_prefix + '__convert_from_py')
+        self._from_py.argtypes = [ctypes.py_object, ctypes.c_void_p]
+        self._from_py.restype = ctypes.c_bool
+        self._to_py = getattr(py, structure.converter_prefix + '__convert_to_py')
+        self._to_py.argtypes = [ctypes.c_void_p]
+        self._to_py.restype = ctypes.py_object
+        self._create = getattr(c, structure.c_type + '__create')
+        self._create.restype = ctypes.c_void_p
+        self._destroy = getattr(c, structure.c_type + '__destroy')
+        self._destroy.argtypes = [ctypes.c_void_p]
+        self._are_equal = getattr(c, structure.c_type + '__are_equal')
+        self._are_equal.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self._are_equal.restype = ctypes.c_bool
+        self.python_class = python_class(structure)
+
+    def from_py(self, obj, message):
+        """convert_from_py; True, or raises the exception it set."""
+        return self._from_py(obj, message)
+
+    def to_py(self, message):
+        return self._to_py(message)
+
+    def are_equal(self, a, b):
+        return self._are_equal(a, b)
+
+    @contextlib.contextmanager
+    def message(self):
+        """A C structure made by __create, destroyed on leaving."""
+        message = self._create()
+        assert message
+        try:
+            yield message
+        finally:
+            self._destroy(message)
+
+    def round_trip(self, obj):
+        """obj -> C structure -> a new object."""
+        with self.message() as message:
+            assert self.from_py(obj, message) is True
+            return self.to_py(message)
+
+
+def api(name, package='talvoren_protocol'):
+    return Api(by_class(name, package))
