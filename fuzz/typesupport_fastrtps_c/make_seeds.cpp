@@ -1,5 +1,6 @@
-// Writes the fuzzer's seed corpus: per structure one file, its table index
-// modulo 256 followed by the encoding of a message filled with content.
+// Writes the fuzzer's seed corpus: per structure and fill pass one file, its
+// table index modulo 256 followed by the encoding of a message filled with
+// content (sequences of one to three elements, empty, or mixed).
 //   fuzz_cdr_c_seeds DIR
 #include <cstdio>
 #include <string>
@@ -16,10 +17,11 @@ int main(int argc, char ** argv)
     return 2;
   }
   const auto & table = fuzz_structures();
+  for (size_t pass = 0; pass < test_fill_pass_count; ++pass)
   for (size_t i = 0; i < table.size(); ++i) {
     const FuzzStructure & s = table[i];
     void * message = s.entry->create();
-    if (!message || !s.entry->fill(message, static_cast<uint32_t>(i))) {
+    if (!message || !s.entry->fill_with(message, static_cast<uint32_t>(i), test_fill_passes[pass].lengths)) {
       std::fprintf(stderr, "cannot fill %s\n", s.entry->c_name);
       return 1;
     }
@@ -30,7 +32,8 @@ int main(int argc, char ** argv)
       return 1;
     }
     s.entry->destroy(message);
-    const std::string path = std::string(argv[1]) + "/" + s.entry->c_name;
+    const std::string path =
+      std::string(argv[1]) + "/" + s.entry->c_name + "." + test_fill_passes[pass].name;
     std::FILE * f = std::fopen(path.c_str(), "wb");
     if (!f) {
       std::perror(path.c_str());

@@ -123,6 +123,35 @@ bool read_string(eprosima::fastcdr::Cdr & cdr, rosidl_runtime_c__String & string
   return true;
 }
 
+// The stored byte, read as a byte: the compiler may assume a bool holds 0
+// or 1 and pass any other byte through unchanged.
+static char wire_byte(const bool * value)
+{
+  unsigned char byte;
+  memcpy(&byte, value, 1);
+  return byte != 0 ? 1 : 0;
+}
+
+void write_bool(eprosima::fastcdr::Cdr & cdr, const bool & value)
+{
+  cdr.serialize(wire_byte(&value));
+}
+
+void write_bool_array(eprosima::fastcdr::Cdr & cdr, const bool * data, size_t count)
+{
+  // converted a block at a time, so that long arrays still go out in few calls
+  char block[256];
+  while (count > 0) {
+    const size_t n = count < sizeof(block) ? count : sizeof(block);
+    for (size_t i = 0; i < n; ++i) {
+      block[i] = wire_byte(&data[i]);
+    }
+    cdr.serializeArray(block, n);
+    data += n;
+    count -= n;
+  }
+}
+
 bool read_bool(eprosima::fastcdr::Cdr & cdr)
 {
   char byte = 0;

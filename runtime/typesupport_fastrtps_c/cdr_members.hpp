@@ -64,6 +64,14 @@ TALVOREN_FASTRTPS_C_INTERNAL bool write_string_sequence(
 TALVOREN_FASTRTPS_C_INTERNAL bool read_string(
   eprosima::fastcdr::Cdr & cdr, rosidl_runtime_c__String & string, const char * assign_failure_text);
 
+// Writes a boolean as 1 or 0 from the byte the structure stores, so that a
+// bool holding another byte (written through a byte pointer, or left unset
+// by a sequence init that does not clear its elements) still goes out as 1.
+TALVOREN_FASTRTPS_C_INTERNAL void write_bool(eprosima::fastcdr::Cdr & cdr, const bool & value);
+
+// Writes `count` booleans back to back, each as 1 or 0 as write_bool does.
+TALVOREN_FASTRTPS_C_INTERNAL void write_bool_array(eprosima::fastcdr::Cdr & cdr, const bool * data, size_t count);
+
 // Reads a boolean: any byte other than 0 is true.
 TALVOREN_FASTRTPS_C_INTERNAL bool read_bool(eprosima::fastcdr::Cdr & cdr);
 

@@ -136,34 +136,101 @@ TEST_F(Structures, NullArgumentsAreRejected)
   }
 }
 
+// Whether element `i` of `r` holds what fill(seed) gives.
+bool element_holds(const test_structure_entry & e, const Record & r, std::size_t i, uint32_t seed)
+{
+  void * expected = e.create();
+  const bool ok = expected && e.fill(expected, seed) && e.are_equal(element(e, r.data, i), expected);
+  e.destroy(expected);
+  return ok;
+}
+
 // Filled with one seed, copied into a fresh and into a differently filled
-// structure: equal to the source. Filled with another seed: unequal.
+// structure: equal to the source. Filled with another seed: unequal. In
+// every fill pass, so that empty sequences are copied over full ones.
 TEST_F(Structures, CopyMakesEqualStructures)
 {
-  for (const auto * e : structures::all()) {
-    SCOPED_TRACE(e->c_name);
-    void * a = e->create();
-    void * b = e->create();
-    void * c = e->create();
-    ASSERT_TRUE(a && b && c);
-    ASSERT_TRUE(e->fill(a, 1));
-    ASSERT_TRUE(e->fill(c, 2));
-    EXPECT_TRUE(e->are_equal(a, a));
-    EXPECT_FALSE(e->are_equal(a, c));
-    EXPECT_FALSE(e->are_equal(c, a));
-    ASSERT_TRUE(e->copy(a, b));
-    EXPECT_TRUE(e->are_equal(a, b));
-    EXPECT_TRUE(e->are_equal(b, a));
-    ASSERT_TRUE(e->copy(a, c));
-    EXPECT_TRUE(e->are_equal(c, a));
-    // the source is read only
-    void * fresh = e->create();
-    ASSERT_TRUE(e->fill(fresh, 1));
-    EXPECT_TRUE(e->are_equal(a, fresh));
-    e->destroy(fresh);
-    e->destroy(a);
-    e->destroy(b);
-    e->destroy(c);
+  for (std::size_t pass = 0; pass < test_fill_pass_count; ++pass) {
+    const test_fill_lengths lengths = test_fill_passes[pass].lengths;
+    SCOPED_TRACE(test_fill_passes[pass].name);
+    for (const auto * e : structures::all()) {
+      SCOPED_TRACE(e->c_name);
+      void * a = e->create();
+      void * b = e->create();
+      void * c = e->create();
+      ASSERT_TRUE(a && b && c);
+      ASSERT_TRUE(e->fill_with(a, 1, lengths));
+      ASSERT_TRUE(e->fill(c, 2));
+      EXPECT_TRUE(e->are_equal(a, a));
+      if (lengths == TEST_FILL_ONE_TO_THREE) {
+        // (in the other passes both may hold only empty sequences)
+        EXPECT_FALSE(e->are_equal(a, c));
+        EXPECT_FALSE(e->are_equal(c, a));
+      }
+      ASSERT_TRUE(e->copy(a, b));
+      EXPECT_TRUE(e->are_equal(a, b));
+      EXPECT_TRUE(e->are_equal(b, a));
+      ASSERT_TRUE(e->copy(a, c));
+      EXPECT_TRUE(e->are_equal(c, a));
+      // the source is read only
+      void * fresh = e->create();
+      ASSERT_TRUE(e->fill_with(fresh, 1, lengths));
+      EXPECT_TRUE(e->are_equal(a, fresh));
+      e->destroy(fresh);
+      e->destroy(a);
+      e->destroy(b);
+      e->destroy(c);
+    }
+  }
+}
+
+// A structure or sequence copied onto itself succeeds and is left exactly
+// as it was: no byte changes, nothing is allocated or released (a member
+// copy would otherwise read what it has just released).
+TEST_F(Structures, CopyOntoItselfTouchesNothing)
+{
+  for (std::size_t pass = 0; pass < test_fill_pass_count; ++pass) {
+    const test_fill_lengths lengths = test_fill_passes[pass].lengths;
+    SCOPED_TRACE(test_fill_passes[pass].name);
+    for (const auto * e : structures::all()) {
+      SCOPED_TRACE(e->c_name);
+      void * a = e->create();
+      void * expected = e->create();
+      ASSERT_TRUE(a && expected);
+      ASSERT_TRUE(e->fill_with(a, 7, lengths));
+      ASSERT_TRUE(e->fill_with(expected, 7, lengths));
+      Storage before(e->size, 0);
+      std::memcpy(before.get(), a, e->size);
+
+      Record * r = filled_sequence(*e, 3, 7);
+      ASSERT_NE(r, nullptr);
+      const Record record_before = *r;
+
+      test_allocator::reset();
+      EXPECT_TRUE(e->copy(a, a));
+      EXPECT_TRUE(e->sequence_copy(r, r));
+      EXPECT_EQ(counters().fetches, 0u);
+      EXPECT_EQ(counters().allocations, 0u);
+      EXPECT_EQ(counters().deallocations, 0u);
+      EXPECT_EQ(std::memcmp(before.get(), a, e->size), 0);
+      EXPECT_TRUE(e->are_equal(a, expected));
+      EXPECT_EQ(r->data, record_before.data);
+      EXPECT_EQ(r->size, record_before.size);
+      EXPECT_EQ(r->capacity, record_before.capacity);
+      for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(element_holds(*e, *r, i, 7 + static_cast<uint32_t>(i))) << i;
+      }
+
+      Record empty{nullptr, 0, 0};
+      EXPECT_TRUE(e->sequence_copy(&empty, &empty));
+      EXPECT_EQ(empty.data, nullptr);
+      EXPECT_EQ(empty.size, 0u);
+      EXPECT_EQ(empty.capacity, 0u);
+
+      e->sequence_destroy(r);
+      e->destroy(a);
+      e->destroy(expected);
+    }
   }
 }
 
@@ -240,15 +307,6 @@ TEST_F(Structures, SequenceInitAndCreate)
     EXPECT_EQ(empty->capacity, 0u);
     e->sequence_destroy(empty);
   }
-}
-
-// Whether element `i` of `r` holds what fill(seed) gives.
-bool element_holds(const test_structure_entry & e, const Record & r, std::size_t i, uint32_t seed)
-{
-  void * expected = e.create();
-  const bool ok = expected && e.fill(expected, seed) && e.are_equal(element(e, r.data, i), expected);
-  e.destroy(expected);
-  return ok;
 }
 
 TEST_F(Structures, SequenceCopyGrowsToExactlyTheSourceSize)

@@ -20,6 +20,7 @@
 #include "talvoren_protocol/msg/point2_d.h"
 #include "talvoren_protocol/srv/arm_toilet_lid_planning.h"
 #include "talvoren_protocol/srv/data_center_srv.h"
+#include "talvoren_protocol/srv/execute_local_cleaning.h"
 #include "talvoren_protocol/srv/robot_common.h"
 #include "talvoren_protocol/srv/set_tts.h"
 #include "talvoren_protocol/srv/speak.h"
@@ -183,6 +184,71 @@ const WireExample kWireExamples[] = {
 INSTANTIATE_TEST_SUITE_P(
   Examples, WireExamples, ::testing::ValuesIn(kWireExamples),
   [](const ::testing::TestParamInfo<WireExample> & info) {return "example_" + std::to_string(info.index);});
+
+// A boolean goes out as 01 for any non-zero stored byte and 00 for zero,
+// alone and as every element of a boolean sequence; it reads back as true
+// or false.
+TEST(WireFormat, BooleansTravelAsOneOrZeroWhateverByteTheyHold)
+{
+  const auto & heart = cdr_test::structure("talvoren_protocol__msg__ArmHeart");
+  const auto & cleaning = cdr_test::structure("talvoren_protocol__srv__ExecuteLocalCleaning_Request");
+  for (const unsigned char stored : {0x00, 0x01, 0x02, 0xFF}) {
+    SCOPED_TRACE(static_cast<int>(stored));
+    const int wire = stored != 0 ? 1 : 0;
+
+    Message msg(heart);
+    auto * m = msg.as<talvoren_protocol__msg__ArmHeart>();
+    std::memcpy(&m->lock, &stored, 1);
+    const Bytes bytes = cdr_test::serialize(heart, msg.get());
+    EXPECT_TRUE(matches(bytes, {0, 0, 0, 0, 0, 0, 0, 0, wire, P, 0, 0}, false));
+    Message back(heart);
+    Reader reader(bytes);
+    ASSERT_TRUE(cdr_test::callbacks(heart)->cdr_deserialize(reader.cdr(), back.get()));
+    EXPECT_EQ(back.as<talvoren_protocol__msg__ArmHeart>()->lock, wire == 1);
+
+    // every element of the sequence holds the byte; the members before
+    // force_flags are empty sequences and a zero int32
+    Message request(cleaning);
+    auto * r = request.as<talvoren_protocol__srv__ExecuteLocalCleaning_Request>();
+    ASSERT_TRUE(rosidl_runtime_c__boolean__Sequence__init(&r->force_flags, 3));
+    std::memset(r->force_flags.data, stored, 3);
+    const Bytes request_bytes = cdr_test::serialize(cleaning, request.get());
+    EXPECT_TRUE(matches(
+      request_bytes, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, wire, wire, wire},
+      true));
+  }
+
+  // a sequence that holds mixed bytes writes each as 1 or 0
+  Message request(cleaning);
+  auto * r = request.as<talvoren_protocol__srv__ExecuteLocalCleaning_Request>();
+  ASSERT_TRUE(rosidl_runtime_c__boolean__Sequence__init(&r->force_flags, 4));
+  const unsigned char mixed[4] = {0x02, 0x00, 0xFF, 0x01};
+  std::memcpy(r->force_flags.data, mixed, 4);
+  const Bytes bytes = cdr_test::serialize(cleaning, request.get());
+  EXPECT_TRUE(matches(
+    bytes, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 1, 0, 1, 1}, true));
+  Message back(cleaning);
+  Reader reader(bytes);
+  ASSERT_TRUE(cdr_test::callbacks(cleaning)->cdr_deserialize(reader.cdr(), back.get()));
+  const auto & flags = back.as<talvoren_protocol__srv__ExecuteLocalCleaning_Request>()->force_flags;
+  ASSERT_EQ(flags.size, 4u);
+  const unsigned char expected[4] = {1, 0, 1, 1};
+  EXPECT_EQ(std::memcmp(flags.data, expected, 4), 0);
+
+  // a long sequence, written in several blocks
+  Message long_request(cleaning);
+  auto * l = long_request.as<talvoren_protocol__srv__ExecuteLocalCleaning_Request>();
+  ASSERT_TRUE(rosidl_runtime_c__boolean__Sequence__init(&l->force_flags, 1000));
+  for (size_t i = 0; i < 1000; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(i % 3 == 0 ? 0 : 0x80 + i % 7);
+    std::memcpy(&l->force_flags.data[i], &byte, 1);
+  }
+  const Bytes long_bytes = cdr_test::serialize(cleaning, long_request.get());
+  ASSERT_GE(long_bytes.size(), 24u + 1000u);
+  for (size_t i = 0; i < 1000; ++i) {
+    ASSERT_EQ(long_bytes[24 + i], i % 3 == 0 ? 0 : 1) << i;
+  }
+}
 
 // A string whose text ends at a NUL before `size`: both checks pass, the
 // text up to the NUL travels, and it reads back as that text. The size

@@ -236,11 +236,13 @@ void emit_are_equal(const Structure& s, std::ostream& o) {
 }
 
 // __copy: members in declaration order; the first failing copy returns
-// false at once and nothing is rolled back.
+// false at once and nothing is rolled back. A structure copied onto itself
+// is left untouched (a member copy would read what it has just released).
 void emit_copy(const Structure& s, std::ostream& o) {
   const std::string t = s.c_name();
   o << "bool " << t << "__copy(const " << t << " * input, " << t << " * output)\n{\n"
-    << "  if (!input || !output) {\n    return false;\n  }\n";
+    << "  if (!input || !output) {\n    return false;\n  }\n"
+    << "  if (input == output) {\n    // already a copy of itself\n    return true;\n  }\n";
   for (const auto& f : s.fields) {
     const std::string& n = f.name;
     if (f.cardinality == Cardinality::Array) {
@@ -314,6 +316,7 @@ void emit_sequence_functions(const Structure& s, std::ostream& o) {
 
   o << "bool " << q << "__copy(const " << q << " * input, " << q << " * output)\n{\n"
     << "  if (!input || !output) {\n    return false;\n  }\n"
+    << "  if (input == output) {\n    // already a copy of itself\n    return true;\n  }\n"
     << "  if (output->capacity < input->size) {\n"
     << "    // grow to exactly the needed capacity; the array never shrinks\n"
     << "    rcutils_allocator_t allocator = rcutils_get_default_allocator();\n"

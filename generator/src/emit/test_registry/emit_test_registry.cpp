@@ -1,7 +1,9 @@
 // Emits, for the test suites, one table of every structure of a package
-// (its name, size and twelve functions) and a fill function per structure
-// that sets every member to non-trivial content derived from a seed, so
-// that tests can sweep all structures from one table.
+// (its name, size and twelve functions) and two fill functions per structure
+// that set every member to non-trivial content derived from a seed, so
+// that tests can sweep all structures from one table: `test_fill_with__`
+// takes the pass's choice of sequence lengths (empty ones included), and
+// `test_fill__` fills with one to three elements per sequence.
 #include <sstream>
 
 #include "emit/common/c_header.hpp"
@@ -12,18 +14,19 @@ namespace codegen {
 namespace {
 
 std::string fill_name(const std::string& c_name) { return "test_fill__" + c_name; }
+std::string fill_with_name(const std::string& c_name) { return "test_fill_with__" + c_name; }
 
 // Statement(s) that fill one element at `lvalue`, with seed expression `seed`.
 void fill_element(const TypeRef& type, const std::string& lvalue, const std::string& seed,
                   std::ostream& o, const std::string& indent) {
   if (type.is_nested) {
-    o << indent << "if (!" << fill_name(c_element_type(type)) << "(&" << lvalue << ", " << seed
-      << ")) {\n" << indent << "  return false;\n" << indent << "}\n";
+    o << indent << "if (!" << fill_with_name(c_element_type(type)) << "(&" << lvalue << ", " << seed
+      << ", lengths)) {\n" << indent << "  return false;\n" << indent << "}\n";
     return;
   }
   switch (type.primitive) {
     case Primitive::Bool:
-      o << indent << lvalue << " = ((" << seed << ") & 1u) != 0;\n";
+      o << indent << lvalue << " = test_fill_bool(" << seed << ", lengths);\n";
       break;
     case Primitive::Float32:
       o << indent << lvalue << " = (float)(" << seed << " % 1000u) * 0.5f - 17.25f;\n";
@@ -44,7 +47,7 @@ void fill_element(const TypeRef& type, const std::string& lvalue, const std::str
 
 void emit_fill(const Structure& s, std::ostream& o) {
   const std::string t = s.c_name();
-  o << "bool " << fill_name(t) << "(" << t << " * msg, uint32_t seed)\n{\n";
+  o << "bool " << fill_with_name(t) << "(" << t << " * msg, uint32_t seed, test_fill_lengths lengths)\n{\n";
   int index = 0;
   for (const auto& f : s.fields) {
     ++index;
@@ -57,8 +60,8 @@ void emit_fill(const Structure& s, std::ostream& o) {
       fill_element(f.type, m + "[i]", seed + " * 3u + i", o, "    ");
       o << "  }\n";
     } else {
-      // 1 to 3 elements, varying with the seed
-      o << "  {\n    const size_t n = 1u + " << seed << " % 3u;\n"
+      // as many elements as the pass asks for, varying with the seed
+      o << "  {\n    const size_t n = test_fill_length(" << seed << ", lengths);\n"
         << "    " << c_sequence_type(f.type) << "__fini(&" << m << ");\n"
         << "    if (!" << c_sequence_type(f.type) << "__init(&" << m << ", n)) {\n      return false;\n    }\n"
         << "    for (uint32_t i = 0; i < n; ++i) {\n";
@@ -66,7 +69,9 @@ void emit_fill(const Structure& s, std::ostream& o) {
       o << "    }\n  }\n";
     }
   }
-  o << "  (void)seed;\n  return true;\n}\n\n";
+  o << "  (void)seed;\n  (void)lengths;\n  return true;\n}\n\n"
+    << "bool " << fill_name(t) << "(" << t << " * msg, uint32_t seed)\n{\n"
+    << "  return " << fill_with_name(t) << "(msg, seed, TEST_FILL_ONE_TO_THREE);\n}\n\n";
 }
 
 }  // namespace
@@ -74,13 +79,15 @@ void emit_fill(const Structure& s, std::ostream& o) {
 void emit_test_registry(const Universe& universe, const Package& package, OutputSet& out) {
   {
     const std::string header = package.name + "__test_fill.h";
-    std::vector<std::string> includes = {"<stdbool.h>", "<stdint.h>"};
+    std::vector<std::string> includes = {"<stdbool.h>", "<stdint.h>", "\"test_support/registry.h\""};
     for (const auto& f : package.files) includes.push_back("\"" + c_umbrella_header(f) + "\"");
     std::ostringstream& h = open_c_header(
         out, "test_registry", header,
         "Generated: fill functions of every structure of " + package.name + ", for tests.", includes);
     for (const auto* s : package.structures())
-      h << "bool " << fill_name(s->c_name()) << "(" << s->c_name() << " * msg, uint32_t seed);\n";
+      h << "bool " << fill_name(s->c_name()) << "(" << s->c_name() << " * msg, uint32_t seed);\n"
+        << "bool " << fill_with_name(s->c_name()) << "(" << s->c_name()
+        << " * msg, uint32_t seed, test_fill_lengths lengths);\n";
     close_c_header(h, header);
   }
   std::ostringstream& o = out.file("test_registry/" + package.name + "__test_registry.c");
@@ -109,7 +116,8 @@ void emit_test_registry(const Universe& universe, const Package& package, Output
       << "__Sequence__destroy,\n"
       << "    (test_are_equal_fn)" << t << "__Sequence__are_equal, (test_copy_fn)" << t
       << "__Sequence__copy,\n"
-      << "    (test_fill_fn)" << fill_name(t) << ",\n  },\n";
+      << "    (test_fill_fn)" << fill_name(t) << ",\n"
+      << "    (test_fill_with_fn)" << fill_with_name(t) << ",\n  },\n";
   }
   o << "};\n\nconst size_t " << package.name << "__test_registry_size =\n  sizeof(" << package.name
     << "__test_registry) / sizeof(" << package.name << "__test_registry[0]);\n";

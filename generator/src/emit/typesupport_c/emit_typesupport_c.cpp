@@ -98,9 +98,10 @@ void emit_dispatch(const std::string& prefix, const std::string& package, const 
     << "  return &" << handle << ";\n}\n\n";
 }
 
-// The action record: its five handles, stored on every call, each through
-// its getter (all five return the same address on every call, so every
-// store writes the value that every other call writes).
+// The action record: its five handles, fetched on every call, each through
+// its getter, and stored where the record does not hold that handle yet (all
+// five return the same address on every call, so a complete record is never
+// written again and readers of it never race with a call).
 void emit_action(const InterfaceFile& file, const Action& a, std::ostream& o) {
   const std::string rec = record_prefix(file.package, file.kind, a.name) + "action_type_support";
   o << "// action " << a.name << "\n\n"
@@ -119,8 +120,17 @@ void emit_action(const InterfaceFile& file, const Action& a, std::ostream& o) {
       {"feedback_message_type_support", dispatch_message_getter(*a.feedback_message)},
       {"status_message_type_support", message_getter("rosidl_typesupport_c", "action_msgs", "msg", "GoalStatusArray")},
   };
-  for (const auto& [field, getter] : stores)
-    o << "  __atomic_store_n(&" << rec << "." << field << ",\n    " << getter << "(), __ATOMIC_RELEASE);\n";
+  for (const auto& [field, getter] : stores) {
+    const std::string type = std::string(field).find("message") != std::string::npos
+                                 ? "rosidl_message_type_support_t"
+                                 : "rosidl_service_type_support_t";
+    o << "  {\n"
+      << "    const " << type << " * handle = " << getter << "();\n"
+      << "    if (__atomic_load_n(&" << rec << "." << field << ", __ATOMIC_ACQUIRE) != handle) {\n"
+      << "      __atomic_store_n(&" << rec << "." << field << ", handle, __ATOMIC_RELEASE);\n"
+      << "    }\n"
+      << "  }\n";
+  }
   o << "  return &" << rec << ";\n}\n\n";
 }
 

@@ -107,13 +107,16 @@ std::size_t min_wire_size(const Universe& u, const TypeRef& type) {
 // Serializer
 
 void emit_write_primitive(Primitive p, const std::string& value, std::ostream& o, const std::string& in) {
-  if (travels_as_is(p)) o << in << "cdr.serialize(" << value << ");\n";
+  // a boolean goes out as 1 or 0 whatever byte the member holds
+  if (p == Primitive::Bool) o << in << kHelper << "write_bool(cdr, " << value << ");\n";
+  else if (travels_as_is(p)) o << in << "cdr.serialize(" << value << ");\n";
   else o << in << "cdr.serialize(static_cast<" << cdr_type(p) << ">(" << value << "));\n";
 }
 
 void emit_write_primitive_array(Primitive p, const std::string& data, const std::string& count, std::ostream& o,
                                 const std::string& in) {
-  if (travels_as_is(p)) o << in << "cdr.serializeArray(" << data << ", " << count << ");\n";
+  if (p == Primitive::Bool) o << in << kHelper << "write_bool_array(cdr, " << data << ", " << count << ");\n";
+  else if (travels_as_is(p)) o << in << "cdr.serializeArray(" << data << ", " << count << ");\n";
   else
     o << in << "cdr.serializeArray(reinterpret_cast<const " << cdr_type(p) << " *>(" << data << "), " << count
       << ");\n";

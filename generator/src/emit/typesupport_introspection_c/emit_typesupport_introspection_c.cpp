@@ -10,7 +10,8 @@
 // the request and response tables of the service tables) start out null.
 // Those fields are written and read with atomic operations, so that getters
 // racing on first use never tear or lose a pointer: every store writes the
-// one value all callers write.
+// one value all callers write, and only where the field does not hold it
+// yet, so that readers of a complete record never race with a getter.
 #include <set>
 #include <sstream>
 
@@ -193,18 +194,25 @@ void emit_identifier_store(const std::string& handle, std::ostream& o) {
     << "  }\n";
 }
 
-// The message getter stores the handle of every message-typed member on
+// The message getter fetches the handle of every message-typed member on
 // every call (through that type's own getter, which completes the nested
-// records first), then sets its identifier if it is still null.
+// records first) and stores it when the entry does not hold it already, so
+// that once the entry is complete a call writes nothing that a reader could
+// race with; then it sets its identifier if it is still null.
 void emit_message_getter(const Structure& s, std::ostream& o) {
   o << "const rosidl_message_type_support_t *\n" << introspection_c_message_getter(s) << "(void)\n{\n";
   std::size_t index = 0;
   for (const auto& f : s.fields) {
     if (f.type.is_nested) {
-      o << "  __atomic_store_n(\n"
-        << "    &" << member_array(s) << "[" << index << "].members_,  // " << f.name << "\n"
-        << "    " << introspection_c_message_getter(f.type.package, f.type.kind, f.type.name)
-        << "(), __ATOMIC_RELEASE);\n";
+      const std::string entry = member_array(s) + "[" + std::to_string(index) + "].members_";
+      o << "  {\n"
+        << "    // " << f.name << "\n"
+        << "    const rosidl_message_type_support_t * nested =\n"
+        << "      " << introspection_c_message_getter(f.type.package, f.type.kind, f.type.name) << "();\n"
+        << "    if (__atomic_load_n(&" << entry << ", __ATOMIC_ACQUIRE) != nested) {\n"
+        << "      __atomic_store_n(&" << entry << ", nested, __ATOMIC_RELEASE);\n"
+        << "    }\n"
+        << "  }\n";
     }
     ++index;
   }
