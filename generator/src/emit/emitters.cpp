@@ -14,6 +14,7 @@ const std::vector<EmitterEntry>& all_emitters() {
       {"rosidl_generator_py", emit_rosidl_generator_py},
       {"python_classes", emit_python_classes},
       {"python_test_registry", emit_python_test_registry},
+      {"python_module", emit_python_module},
   };
   return emitters;
 }

@@ -30,6 +30,8 @@ void emit_introspection_c_test_layout(const Universe& universe, const Package& p
 void emit_typesupport_c(const Universe& universe, const Package& package, OutputSet& out);
 // The C CDR type support (typesupport_fastrtps_c/).
 void emit_typesupport_fastrtps_c(const Universe& universe, const Package& package, OutputSet& out);
+// The Python extension module and its version script (rosidl_generator_py/<package>/).
+void emit_python_module(const Universe& universe, const Package& package, OutputSet& out);
 
 // The C++ message classes (typesupport_introspection_cpp/, headers only).
 void emit_message_classes_cpp(const Universe& universe, const Package& package, OutputSet& out);
