@@ -1,11 +1,7 @@
 # The Python extension module of an interface package, which Python client
 # libraries import to reach the package's C side through capsules.
 
-# Debian's interpreter, not the first python3 on PATH.
-if(NOT Python3_FOUND)
-  set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The Python interpreter the build uses")
-  find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Module)
-endif()
+# Python3_EXECUTABLE and Python3::Module: see GeneratorPy.cmake.
 
 # The file name ends in the extension suffix of the interpreter the build
 # uses (".cpython-311-x86_64-linux-gnu.so" with Debian's Python 3.11), asked
@@ -60,4 +56,20 @@ function(talvoren_python_module)
   # undefined until the interpreter loads the module.
   target_link_libraries(${target} PRIVATE Python3::Module
     ${pkg}__rosidl_generator_py ${pkg}__rosidl_generator_c ${pkg}__rosidl_typesupport_c)
+endfunction()
+
+# talvoren_python_setup_script(OUTPUT file)
+# A shell script to source, as a ROS 2 workspace's setup script is sourced,
+# that puts the Python packages of the build tree (this package with its
+# extension module, and the stand-in packages) on PYTHONPATH. The libraries
+# need no search path: the module's run path finds them in the build tree.
+function(talvoren_python_setup_script)
+  cmake_parse_arguments(ARG "" "OUTPUT" "" ${ARGN})
+  get_property(python_path GLOBAL PROPERTY TALVOREN_PYTHON_PATH)
+  string(REPLACE ";" ":" python_path "${python_path}")
+  file(CONFIGURE OUTPUT ${ARG_OUTPUT} @ONLY CONTENT
+"# Generated: puts the Python packages of this build tree on PYTHONPATH.
+#   . @ARG_OUTPUT@
+export PYTHONPATH=\"@python_path@\${PYTHONPATH:+:\$PYTHONPATH}\"
+")
 endfunction()
