@@ -6,6 +6,7 @@ import ctypes
 import importlib
 import importlib.machinery
 import subprocess
+import types
 
 import pytest
 
@@ -143,3 +144,37 @@ def test_module_needs_the_three_libraries_and_not_libpython(module):
                       "libtalvoren_protocol__rosidl_typesupport_c.so"}
     assert not [n for n in needed if n.startswith("libpython")]
     assert module.__file__.endswith(importlib.machinery.EXTENSION_SUFFIXES[0])
+
+
+@pytest.mark.parametrize("registration", [
+    Structure("msg", "TOF"),
+    Structure("srv", "TrashCloud_Request"),  # placeholder member only
+    Structure("action", "ArmMapping_FeedbackMessage"),
+    ServiceType("srv", "ArmMapping"),
+    ServiceType("action", "ArmMapping_SendGoal"),
+    ActionType("FixTrajectory"),
+], ids=lambda r: r.registration)
+def test_registration_called_on_its_own_adds_only_its_attributes(module, registration):
+    # the exported registration, called with the interpreter lock held
+    function = getattr(ctypes.PyDLL(module.__file__), registration.registration)
+    function.argtypes = [ctypes.py_object]
+    function.restype = ctypes.c_int8
+    target = types.ModuleType("target")
+    before = list(vars(target))
+    assert function(target) == 0
+    added = [k for k in vars(target) if k not in before]
+    assert added == attributes(registration)
+    for name in added:
+        assert capsule_pointer(getattr(target, name)) == capsule_pointer(getattr(module, name))
+
+
+def test_registration_into_an_object_that_refuses_attributes_fails_with_its_exception(module):
+    # PyModule_AddObject refuses anything but a module: the registration
+    # returns -1 with that exception pending and adds nothing
+    function = getattr(ctypes.PyDLL(module.__file__), "_register_msg_type__msg__tof")
+    function.argtypes = [ctypes.py_object]
+    function.restype = ctypes.c_int8
+    not_a_module = types.SimpleNamespace()
+    with pytest.raises(TypeError):
+        function(not_a_module)
+    assert vars(not_a_module) == {}
