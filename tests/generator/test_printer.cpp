@@ -44,6 +44,30 @@ TEST(Printer, IndentShiftsEveryLineAndValueLines) {
   EXPECT_EQ(out.str(), "  x = 1 +\n  2;\n\n  y;\nz;\n");
 }
 
+TEST(Printer, LineOfOnlyAnEmptySubstitutionIsDropped) {
+  const char* tmpl = R"(
+    {
+      $before$
+      x;$tail$
+      $after$
+    }
+  )";
+  EXPECT_EQ(render(tmpl, {{"before", ""}, {"tail", ""}, {"after", ""}}), "{\n  x;\n}\n");
+  EXPECT_EQ(render(tmpl, {{"before", "a;\nb;"}, {"tail", " // t"}, {"after", "c;"}}),
+            "{\n  a;\n  b;\n  x; // t\n  c;\n}\n");
+  // a whitespace-only line of the template itself stays, as does a value
+  // that leaves text on its line
+  std::ostringstream out;
+  {
+    Printer p(out);
+    p.indent();
+    p.print("  \n$v$;\n$e$", {{"v", ""}, {"e", ""}});
+  }
+  EXPECT_EQ(out.str(), "    \n  ;\n");
+  EXPECT_EQ(codegen::join({"a", "b", "c"}, ", "), "a, b, c");
+  EXPECT_EQ(codegen::join({}, ", "), "");
+}
+
 TEST(Printer, BadTemplatesThrow) {
   EXPECT_THROW(render("$missing$", {}), std::logic_error);
   EXPECT_THROW(render("cost $5", {}), std::logic_error);

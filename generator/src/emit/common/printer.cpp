@@ -53,25 +53,39 @@ void Printer::outdent() {
   indent_.resize(indent_.size() - 2);
 }
 
+// A line's leading whitespace is held back until the line shows something
+// else, so that a line which turns out to hold only an empty substitution
+// can be dropped whole.
 void Printer::put(char c) {
   if (c == '\n') {
+    out_ << pending_lead_;
     out_.put('\n');
-    at_line_start_ = true;
-    in_lead_ = true;
-    line_lead_.clear();
+    start_line();
     return;
   }
   if (at_line_start_) {
-    out_ << indent_;
+    pending_lead_ = indent_;
     line_lead_ = indent_;
     at_line_start_ = false;
   }
   if (in_lead_ && (c == ' ' || c == '\t')) {
     line_lead_.push_back(c);
-  } else {
+    pending_lead_.push_back(c);
+    return;
+  }
+  if (in_lead_) {
+    out_ << pending_lead_;
+    pending_lead_.clear();
     in_lead_ = false;
   }
   out_.put(c);
+}
+
+void Printer::start_line() {
+  at_line_start_ = true;
+  in_lead_ = true;
+  line_lead_.clear();
+  pending_lead_.clear();
 }
 
 void Printer::put(std::string_view text) {
@@ -98,6 +112,12 @@ void Printer::print(std::string_view tmpl, const Vars& vars) {
     }
     const auto it = vars.find(name);
     if (it == vars.end()) throw std::logic_error("printer: no value for '$" + name + "$'");
+    if (it->second.empty() && in_lead_ && (i == tmpl.size() || tmpl[i] == '\n')) {
+      // an empty value alone on its line: the line is dropped
+      start_line();
+      if (i < tmpl.size()) ++i;
+      continue;
+    }
     // Lines of the value after the first take the indentation of the line
     // the substitution lands on.
     const std::string lead = at_line_start_ ? indent_ : line_lead_;
@@ -115,10 +135,28 @@ void Printer::print(std::string_view tmpl, const Vars& vars) {
 
 void Printer::emit(std::string_view tmpl, const Vars& vars) { print(dedent(tmpl), vars); }
 
+void Printer::finish() {
+  out_ << pending_lead_;
+  pending_lead_.clear();
+}
+
+Printer::~Printer() { finish(); }
+
 std::string render(std::string_view tmpl, const Vars& vars) {
   std::ostringstream out;
-  Printer(out).emit(tmpl, vars);
+  Printer p(out);
+  p.emit(tmpl, vars);
+  p.finish();
   return out.str();
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out.append(separator);
+    out.append(parts[i]);
+  }
+  return out;
 }
 
 }  // namespace codegen

@@ -20,6 +20,8 @@
 //  - `emit` drops the template's first line when it is empty and the common
 //    leading indentation of its lines, so templates can be indented with the
 //    C++ code around them; `print` writes the template as it stands.
+//  - A line that holds nothing but a substitution whose value is empty is
+//    dropped whole, so optional parts of a template need no special case.
 //  - `indent()`/`outdent()` shift every following line by two spaces.
 #pragma once
 
@@ -27,6 +29,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace codegen {
 
@@ -35,6 +38,9 @@ using Vars = std::map<std::string, std::string>;
 class Printer {
  public:
   explicit Printer(std::ostream& out) : out_(out) {}
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
 
   // Writes the template exactly as given, with its substitutions.
   void print(std::string_view tmpl, const Vars& vars = {});
@@ -45,14 +51,20 @@ class Printer {
   void indent() { indent_ += "  "; }
   void outdent();
 
+  // Writes out leading whitespace still held back (a last line without a
+  // line feed); the destructor does the same.
+  void finish();
+
  private:
   void put(char c);
   void put(std::string_view text);
+  void start_line();
 
   std::ostream& out_;
   std::string indent_;      // added before every non-empty line
   std::string line_lead_;   // leading whitespace of the current output line
   bool at_line_start_ = true;
+  std::string pending_lead_;  // leading whitespace not yet written
   bool in_lead_ = true;     // still in the current line's leading whitespace
 };
 
@@ -62,5 +74,8 @@ std::string render(std::string_view tmpl, const Vars& vars = {});
 
 // The template with its first empty line and common indentation removed.
 std::string dedent(std::string_view tmpl);
+
+// The parts with `separator` between them ("a, b, c").
+std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
 }  // namespace codegen
