@@ -16,6 +16,7 @@
 
 #include "emit/common/c_names.hpp"
 #include "emit/common/listing_order.hpp"
+#include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
 
 namespace codegen {
@@ -23,7 +24,6 @@ namespace {
 
 const char* const kMessageGetterPrefix = "rosidl_typesupport_fastrtps_c__get_message_type_support_handle__";
 const char* const kServiceGetterPrefix = "rosidl_typesupport_fastrtps_c__get_service_type_support_handle__";
-const char* const kHelper = "talvoren_fastrtps_c::";
 
 std::string message_getter(const std::string& c_name) { return kMessageGetterPrefix + c_name; }
 std::string message_getter(const TypeRef& type) { return message_getter(c_element_type(type)); }
@@ -106,396 +106,573 @@ std::size_t min_wire_size(const Universe& u, const TypeRef& type) {
 // ---------------------------------------------------------------------------
 // Serializer
 
-void emit_write_primitive(Primitive p, const std::string& value, std::ostream& o, const std::string& in) {
+std::string write_primitive(Primitive p, const std::string& value) {
   // a boolean goes out as 1 or 0 whatever byte the member holds
-  if (p == Primitive::Bool) o << in << kHelper << "write_bool(cdr, " << value << ");\n";
-  else if (travels_as_is(p)) o << in << "cdr.serialize(" << value << ");\n";
-  else o << in << "cdr.serialize(static_cast<" << cdr_type(p) << ">(" << value << "));\n";
+  if (p == Primitive::Bool) return render("talvoren_fastrtps_c::write_bool(cdr, $value$);", {{"value", value}});
+  if (travels_as_is(p)) return render("cdr.serialize($value$);", {{"value", value}});
+  return render("cdr.serialize(static_cast<$cdr_type$>($value$));", {{"cdr_type", cdr_type(p)}, {"value", value}});
 }
 
-void emit_write_primitive_array(Primitive p, const std::string& data, const std::string& count, std::ostream& o,
-                                const std::string& in) {
-  if (p == Primitive::Bool) o << in << kHelper << "write_bool_array(cdr, " << data << ", " << count << ");\n";
-  else if (travels_as_is(p)) o << in << "cdr.serializeArray(" << data << ", " << count << ");\n";
-  else
-    o << in << "cdr.serializeArray(reinterpret_cast<const " << cdr_type(p) << " *>(" << data << "), " << count
-      << ");\n";
+std::string write_primitive_array(Primitive p, const std::string& data, const std::string& count) {
+  const Vars vars = {{"data", data}, {"count", count}, {"cdr_type", cdr_type(p)}};
+  if (p == Primitive::Bool) return render("talvoren_fastrtps_c::write_bool_array(cdr, $data$, $count$);", vars);
+  if (travels_as_is(p)) return render("cdr.serializeArray($data$, $count$);", vars);
+  return render("cdr.serializeArray(reinterpret_cast<const $cdr_type$ *>($data$), $count$);", vars);
 }
 
-void emit_write_nested(const Field& f, const std::string& address, std::ostream& o, const std::string& in) {
-  o << in << "if (!" << kHelper << "callbacks_of(" << message_getter(f.type) << "())->cdr_serialize(" << address
-    << ", cdr)) {\n"
-    << in << "  return false;\n" << in << "}\n";
-}
-
-void emit_serialize_member(const Field& f, std::ostream& o) {
-  const std::string m = "ros_message->" + f.name;
-  o << "  // " << f.name << ": " << kind_comment(f) << "\n";
+std::string serialize_member(const Field& f) {
+  const Vars vars = {{"m", "ros_message->" + f.name},
+                     {"n", std::to_string(f.array_size)},
+                     {"getter", f.type.is_nested ? message_getter(f.type) : ""}};
   if (f.cardinality == Cardinality::Single) {
     if (f.type.is_nested) {
-      emit_write_nested(f, "&" + m, o, "  ");
-    } else if (f.type.is_string()) {
-      o << "  if (!" << kHelper << "write_string(cdr, " << m << ")) {\n    return false;\n  }\n";
-    } else {
-      emit_write_primitive(f.type.primitive, m, o, "  ");
+      return render(R"(
+        if (!talvoren_fastrtps_c::callbacks_of($getter$())->cdr_serialize(&$m$, cdr)) {
+          return false;
+        })", vars);
     }
-  } else if (f.cardinality == Cardinality::Array) {
-    // a fixed-size array travels as its elements alone, without a count
-    const std::string n = std::to_string(f.array_size);
-    if (f.type.is_nested) {
-      o << "  {\n    const message_type_support_callbacks_t * callbacks = " << kHelper << "callbacks_of("
-        << message_getter(f.type) << "());\n"
-        << "    for (size_t i = 0; i < " << n << "; ++i) {\n"
-        << "      if (!callbacks->cdr_serialize(&" << m << "[i], cdr)) {\n        return false;\n      }\n"
-        << "    }\n  }\n";
-    } else if (f.type.is_string()) {
-      o << "  for (size_t i = 0; i < " << n << "; ++i) {\n"
-        << "    if (!" << kHelper << "write_string(cdr, " << m << "[i])) {\n      return false;\n    }\n  }\n";
-    } else {
-      emit_write_primitive_array(f.type.primitive, m, n, o, "  ");
+    if (f.type.is_string()) {
+      return render(R"(
+        if (!talvoren_fastrtps_c::write_string(cdr, $m$)) {
+          return false;
+        })", vars);
     }
-  } else {
-    if (f.type.is_nested) {
-      o << "  {\n    const message_type_support_callbacks_t * callbacks = " << kHelper << "callbacks_of("
-        << message_getter(f.type) << "());\n"
-        << "    " << kHelper << "write_count(cdr, " << m << ".size);\n"
-        << "    for (size_t i = 0; i < " << m << ".size; ++i) {\n"
-        << "      if (!callbacks->cdr_serialize(&" << m << ".data[i], cdr)) {\n        return false;\n      }\n"
-        << "    }\n  }\n";
-    } else if (f.type.is_string()) {
-      o << "  if (!" << kHelper << "write_string_sequence(cdr, " << m << ")) {\n    return false;\n  }\n";
-    } else {
-      o << "  " << kHelper << "write_count(cdr, " << m << ".size);\n";
-      emit_write_primitive_array(f.type.primitive, m + ".data", m + ".size", o, "  ");
-    }
+    return write_primitive(f.type.primitive, vars.at("m"));
   }
+  if (f.cardinality == Cardinality::Array) {
+    // a fixed-size array travels as its elements alone, without a count
+    if (f.type.is_nested) {
+      return render(R"(
+        {
+          const message_type_support_callbacks_t * callbacks = talvoren_fastrtps_c::callbacks_of($getter$());
+          for (size_t i = 0; i < $n$; ++i) {
+            if (!callbacks->cdr_serialize(&$m$[i], cdr)) {
+              return false;
+            }
+          }
+        })", vars);
+    }
+    if (f.type.is_string()) {
+      return render(R"(
+        for (size_t i = 0; i < $n$; ++i) {
+          if (!talvoren_fastrtps_c::write_string(cdr, $m$[i])) {
+            return false;
+          }
+        })", vars);
+    }
+    return write_primitive_array(f.type.primitive, vars.at("m"), vars.at("n"));
+  }
+  if (f.type.is_nested) {
+    return render(R"(
+      {
+        const message_type_support_callbacks_t * callbacks = talvoren_fastrtps_c::callbacks_of($getter$());
+        talvoren_fastrtps_c::write_count(cdr, $m$.size);
+        for (size_t i = 0; i < $m$.size; ++i) {
+          if (!callbacks->cdr_serialize(&$m$.data[i], cdr)) {
+            return false;
+          }
+        }
+      })", vars);
+  }
+  if (f.type.is_string()) {
+    return render(R"(
+      if (!talvoren_fastrtps_c::write_string_sequence(cdr, $m$)) {
+        return false;
+      })", vars);
+  }
+  return render(R"(
+    talvoren_fastrtps_c::write_count(cdr, $m$.size);
+    $elements$)", {{"m", vars.at("m")},
+                   {"elements", write_primitive_array(f.type.primitive, vars.at("m") + ".data",
+                                                      vars.at("m") + ".size")}});
 }
 
-void emit_serialize(const Structure& s, std::ostream& o) {
-  const std::string t = s.c_name();
-  o << "static bool _" << s.name << "__cdr_serialize(const void * untyped_ros_message, eprosima::fastcdr::Cdr & cdr)\n"
-    << "{\n"
-    << "  if (!untyped_ros_message) {\n"
-    << "    " << kHelper << "report(\"ros message handle is null\\n\");\n    return false;\n  }\n"
-    << "  const " << t << " * ros_message = static_cast<const " << t << " *>(untyped_ros_message);\n\n";
-  for (const auto& f : s.fields) emit_serialize_member(f, o);
-  o << "  return true;\n}\n\n";
+// One member's part of a function: the member's name and kind, then its code.
+std::string commented(const Field& f, const std::string& code) {
+  return render(R"(
+    // $name$: $kind$
+    $code$)", {{"name", f.name}, {"kind", kind_comment(f)}, {"code", code}});
+}
+
+void emit_serialize(const Structure& s, Printer& p) {
+  std::vector<std::string> members;
+  for (const auto& f : s.fields) members.push_back(commented(f, serialize_member(f)));
+  p.emit(R"(
+    static bool _$name$__cdr_serialize(const void * untyped_ros_message, eprosima::fastcdr::Cdr & cdr)
+    {
+      if (!untyped_ros_message) {
+        talvoren_fastrtps_c::report("ros message handle is null\n");
+        return false;
+      }
+      const $t$ * ros_message = static_cast<const $t$ *>(untyped_ros_message);
+
+      $members$
+      return true;
+    }
+
+  )", {{"name", s.name}, {"t", s.c_name()}, {"members", join(members, "\n")}});
 }
 
 // ---------------------------------------------------------------------------
 // Deserializer
 
-void emit_read_primitive(Primitive p, const std::string& lvalue, std::ostream& o, const std::string& in) {
-  if (p == Primitive::Bool) o << in << lvalue << " = " << kHelper << "read_bool(cdr);\n";
-  else if (travels_as_is(p)) o << in << "cdr.deserialize(" << lvalue << ");\n";
-  else o << in << "cdr.deserialize(reinterpret_cast<" << cdr_type(p) << " &>(" << lvalue << "));\n";
+std::string read_primitive(Primitive p, const std::string& lvalue) {
+  const Vars vars = {{"lvalue", lvalue}, {"cdr_type", cdr_type(p)}};
+  if (p == Primitive::Bool) return render("$lvalue$ = talvoren_fastrtps_c::read_bool(cdr);", vars);
+  if (travels_as_is(p)) return render("cdr.deserialize($lvalue$);", vars);
+  return render("cdr.deserialize(reinterpret_cast<$cdr_type$ &>($lvalue$));", vars);
 }
 
-void emit_read_primitive_array(Primitive p, const std::string& data, const std::string& count, std::ostream& o,
-                               const std::string& in) {
+std::string read_primitive_array(Primitive p, const std::string& data, const std::string& count) {
+  const Vars vars = {{"data", data}, {"count", count}, {"cdr_type", cdr_type(p)}};
   if (p == Primitive::Bool) {
     // one byte at a time, so that every element becomes exactly true or false
-    o << in << "for (size_t i = 0; i < " << count << "; ++i) {\n"
-      << in << "  " << data << "[i] = " << kHelper << "read_bool(cdr);\n" << in << "}\n";
-  } else if (travels_as_is(p)) {
-    o << in << "cdr.deserializeArray(" << data << ", " << count << ");\n";
-  } else {
-    o << in << "cdr.deserializeArray(reinterpret_cast<" << cdr_type(p) << " *>(" << data << "), " << count << ");\n";
+    return render(R"(
+      for (size_t i = 0; i < $count$; ++i) {
+        $data$[i] = talvoren_fastrtps_c::read_bool(cdr);
+      })", vars);
   }
+  if (travels_as_is(p)) return render("cdr.deserializeArray($data$, $count$);", vars);
+  return render("cdr.deserializeArray(reinterpret_cast<$cdr_type$ *>($data$), $count$);", vars);
 }
 
 std::string assign_failure_text(const Field& f) {
   return "\"failed to assign string into field '" + f.name + "'\\n\"";
 }
 
-void emit_deserialize_member(const Universe& u, const Field& f, std::ostream& o) {
+std::string deserialize_member(const Universe& u, const Field& f) {
   const std::string m = "ros_message->" + f.name;
-  o << "  // " << f.name << ": " << kind_comment(f) << "\n";
+  const Vars vars = {{"m", m},
+                     {"name", f.name},
+                     {"n", std::to_string(f.array_size)},
+                     {"getter", f.type.is_nested ? message_getter(f.type) : ""},
+                     {"failure_text", assign_failure_text(f)}};
   if (f.cardinality == Cardinality::Single) {
     if (f.type.is_nested) {
-      o << "  if (!" << kHelper << "callbacks_of(" << message_getter(f.type) << "())->cdr_deserialize(cdr, &" << m
-        << ")) {\n    return false;\n  }\n";
-    } else if (f.type.is_string()) {
-      o << "  if (!" << kHelper << "read_string(cdr, " << m << ", " << assign_failure_text(f) << ")) {\n"
-        << "    return false;\n  }\n";
-    } else {
-      emit_read_primitive(f.type.primitive, m, o, "  ");
+      return render(R"(
+        if (!talvoren_fastrtps_c::callbacks_of($getter$())->cdr_deserialize(cdr, &$m$)) {
+          return false;
+        })", vars);
     }
-    return;
+    if (f.type.is_string()) {
+      return render(R"(
+        if (!talvoren_fastrtps_c::read_string(cdr, $m$, $failure_text$)) {
+          return false;
+        })", vars);
+    }
+    return read_primitive(f.type.primitive, m);
   }
   if (f.cardinality == Cardinality::Array) {
-    const std::string n = std::to_string(f.array_size);
     if (f.type.is_nested) {
-      o << "  {\n    const message_type_support_callbacks_t * callbacks = " << kHelper << "callbacks_of("
-        << message_getter(f.type) << "());\n"
-        << "    for (size_t i = 0; i < " << n << "; ++i) {\n"
-        << "      if (!callbacks->cdr_deserialize(cdr, &" << m << "[i])) {\n        return false;\n      }\n"
-        << "    }\n  }\n";
-    } else if (f.type.is_string()) {
-      o << "  for (size_t i = 0; i < " << n << "; ++i) {\n"
-        << "    if (!" << kHelper << "read_string(cdr, " << m << "[i], " << assign_failure_text(f) << ")) {\n"
-        << "      return false;\n    }\n  }\n";
-    } else {
-      emit_read_primitive_array(f.type.primitive, m, n, o, "  ");
+      return render(R"(
+        {
+          const message_type_support_callbacks_t * callbacks = talvoren_fastrtps_c::callbacks_of($getter$());
+          for (size_t i = 0; i < $n$; ++i) {
+            if (!callbacks->cdr_deserialize(cdr, &$m$[i])) {
+              return false;
+            }
+          }
+        })", vars);
     }
-    return;
+    if (f.type.is_string()) {
+      return render(R"(
+        for (size_t i = 0; i < $n$; ++i) {
+          if (!talvoren_fastrtps_c::read_string(cdr, $m$[i], $failure_text$)) {
+            return false;
+          }
+        })", vars);
+    }
+    return read_primitive_array(f.type.primitive, m, vars.at("n"));
   }
   // Sequence: the old elements are released and exactly `count` new ones
   // are created, once the stream is known to hold that many.
-  const std::string seq = c_sequence_type(f.type);
-  o << "  {\n";
-  if (f.type.is_nested)
-    o << "    const message_type_support_callbacks_t * callbacks = " << kHelper << "callbacks_of("
-      << message_getter(f.type) << "());\n";
-  o << "    const uint32_t count = " << kHelper << "read_count(cdr, " << min_wire_size(u, f.type) << ");\n"
-    << "    if (" << m << ".data) {\n      " << seq << "__fini(&" << m << ");\n    }\n"
-    << "    if (!" << seq << "__init(&" << m << ", count)) {\n"
-    << "      " << kHelper << "report(\"failed to create array for field '" << f.name << "'\");\n"
-    << "      return false;\n    }\n";
+  std::string callbacks, elements;
   if (f.type.is_nested) {
-    o << "    for (uint32_t i = 0; i < count; ++i) {\n"
-      << "      if (!callbacks->cdr_deserialize(cdr, &" << m << ".data[i])) {\n        return false;\n      }\n"
-      << "    }\n";
+    callbacks = render(
+        "const message_type_support_callbacks_t * callbacks = talvoren_fastrtps_c::callbacks_of($getter$());",
+        vars);
+    elements = render(R"(
+      for (uint32_t i = 0; i < count; ++i) {
+        if (!callbacks->cdr_deserialize(cdr, &$m$.data[i])) {
+          return false;
+        }
+      })", vars);
   } else if (f.type.is_string()) {
-    o << "    for (uint32_t i = 0; i < count; ++i) {\n"
-      << "      if (!" << kHelper << "read_string(cdr, " << m << ".data[i], " << assign_failure_text(f) << ")) {\n"
-      << "        return false;\n      }\n    }\n";
+    elements = render(R"(
+      for (uint32_t i = 0; i < count; ++i) {
+        if (!talvoren_fastrtps_c::read_string(cdr, $m$.data[i], $failure_text$)) {
+          return false;
+        }
+      })", vars);
   } else {
-    emit_read_primitive_array(f.type.primitive, m + ".data", "count", o, "    ");
+    elements = read_primitive_array(f.type.primitive, m + ".data", "count");
   }
-  o << "  }\n";
+  return render(R"(
+    {
+      $callbacks$
+      const uint32_t count = talvoren_fastrtps_c::read_count(cdr, $min_size$);
+      if ($m$.data) {
+        $sequence$__fini(&$m$);
+      }
+      if (!$sequence$__init(&$m$, count)) {
+        talvoren_fastrtps_c::report("failed to create array for field '$name$'");
+        return false;
+      }
+      $elements$
+    })", {{"m", m},
+          {"name", f.name},
+          {"callbacks", callbacks},
+          {"min_size", std::to_string(min_wire_size(u, f.type))},
+          {"sequence", c_sequence_type(f.type)},
+          {"elements", elements}});
 }
 
-void emit_deserialize(const Universe& u, const Structure& s, std::ostream& o) {
-  const std::string t = s.c_name();
-  o << "static bool _" << s.name << "__cdr_deserialize(eprosima::fastcdr::Cdr & cdr, void * untyped_ros_message)\n"
-    << "{\n"
-    << "  if (!untyped_ros_message) {\n"
-    << "    " << kHelper << "report(\"ros message handle is null\\n\");\n    return false;\n  }\n"
-    << "  " << t << " * ros_message = static_cast<" << t << " *>(untyped_ros_message);\n\n";
-  for (const auto& f : s.fields) emit_deserialize_member(u, f, o);
-  o << "  return true;\n}\n\n";
+void emit_deserialize(const Universe& u, const Structure& s, Printer& p) {
+  std::vector<std::string> members;
+  for (const auto& f : s.fields) members.push_back(commented(f, deserialize_member(u, f)));
+  p.emit(R"(
+    static bool _$name$__cdr_deserialize(eprosima::fastcdr::Cdr & cdr, void * untyped_ros_message)
+    {
+      if (!untyped_ros_message) {
+        talvoren_fastrtps_c::report("ros message handle is null\n");
+        return false;
+      }
+      $t$ * ros_message = static_cast<$t$ *>(untyped_ros_message);
+
+      $members$
+      return true;
+    }
+
+  )", {{"name", s.name}, {"t", s.c_name()}, {"members", join(members, "\n")}});
 }
 
 // ---------------------------------------------------------------------------
 // Serialized size
 
-std::string pad(const std::string& width) {
-  return std::string(kHelper) + "padding(current_alignment, " + width + ")";
+std::string pad(const std::string& width) { return "talvoren_fastrtps_c::padding(current_alignment, " + width + ")"; }
+
+// Whether the size of the member depends on the message (and so the size
+// function reads the message).
+bool size_reads_message(const Field& f) {
+  return f.cardinality == Cardinality::Sequence || f.type.is_nested || f.type.is_string();
 }
 
-void emit_size_member(const Field& f, std::ostream& o, bool& reads_message) {
+std::string size_member(const Field& f) {
   const std::string m = "ros_message->" + f.name;
-  o << "  // " << f.name << ": " << kind_comment(f) << "\n";
-  const std::string length = "  current_alignment += " + pad("4") + " + 4;\n";
-  if (f.cardinality == Cardinality::Single) {
-    if (f.type.is_nested) {
-      reads_message = true;
-      o << "  current_alignment += " << size_function(c_element_type(f.type)) << "(&" << m
-        << ", current_alignment);\n";
-    } else if (f.type.is_string()) {
-      reads_message = true;
-      o << "  current_alignment += " << pad("4") << " + 4 + " << m << ".size + 1;\n";
-    } else {
-      const std::string w = std::to_string(primitive_size(f.type.primitive));
-      o << "  current_alignment += " << pad(w) << " + " << w << ";\n";
-    }
-    return;
-  }
   const bool array = f.cardinality == Cardinality::Array;
-  const std::string count = array ? std::to_string(f.array_size) : m + ".size";
-  const std::string element = array ? m + "[i]" : m + ".data[i]";
-  if (!array) {
-    reads_message = true;
-    o << length;
+  const std::string w = f.type.is_nested || f.type.is_string() ? "" : std::to_string(primitive_size(f.type.primitive));
+  const Vars vars = {{"m", m},
+                     {"pad4", pad("4")},
+                     {"pad", pad(w)},
+                     {"w", w},
+                     {"count", array ? std::to_string(f.array_size) : m + ".size"},
+                     {"element", array ? m + "[i]" : m + ".data[i]"},
+                     {"size_function", f.type.is_nested ? size_function(c_element_type(f.type)) : ""}};
+  if (f.cardinality == Cardinality::Single) {
+    if (f.type.is_nested) return render("current_alignment += $size_function$(&$m$, current_alignment);", vars);
+    if (f.type.is_string()) return render("current_alignment += $pad4$ + 4 + $m$.size + 1;", vars);
+    return render("current_alignment += $pad$ + $w$;", vars);
   }
+  std::string elements;
   if (f.type.is_nested) {
-    reads_message = true;
-    o << "  for (size_t i = 0; i < " << count << "; ++i) {\n"
-      << "    current_alignment += " << size_function(c_element_type(f.type)) << "(&" << element
-      << ", current_alignment);\n  }\n";
+    elements = render(R"(
+      for (size_t i = 0; i < $count$; ++i) {
+        current_alignment += $size_function$(&$element$, current_alignment);
+      })", vars);
   } else if (f.type.is_string()) {
-    reads_message = true;
-    o << "  for (size_t i = 0; i < " << count << "; ++i) {\n"
-      << "    current_alignment += " << pad("4") << " + 4 + " << element << ".size + 1;\n  }\n";
+    elements = render(R"(
+      for (size_t i = 0; i < $count$; ++i) {
+        current_alignment += $pad4$ + 4 + $element$.size + 1;
+      })", vars);
   } else {
     // the elements' alignment counts even when there are none
-    const std::string w = std::to_string(primitive_size(f.type.primitive));
-    o << "  current_alignment += " << pad(w) << " + " << count << " * " << w << ";\n";
+    elements = render("current_alignment += $pad$ + $count$ * $w$;", vars);
   }
+  if (array) return elements;
+  return render(R"(
+    current_alignment += $pad4$ + 4;
+    $elements$)", {{"pad4", pad("4")}, {"elements", elements}});
 }
 
-void emit_size_function(const Structure& s, std::ostream& o) {
+void emit_size_function(const Structure& s, Printer& p) {
   const std::string t = s.c_name();
-  std::ostringstream body;
+  std::vector<std::string> members;
   bool reads_message = false;
-  for (const auto& f : s.fields) emit_size_member(f, body, reads_message);
-  o << "size_t " << size_function(t) << "(const void * untyped_ros_message, size_t current_alignment)\n{\n";
-  if (reads_message)
-    o << "  const " << t << " * ros_message = static_cast<const " << t << " *>(untyped_ros_message);\n";
-  else
-    o << "  (void)untyped_ros_message;  // every member has a fixed size\n";
-  o << "  const size_t initial_alignment = current_alignment;\n\n"
-    << body.str() << "\n  return current_alignment - initial_alignment;\n}\n\n";
+  for (const auto& f : s.fields) {
+    members.push_back(commented(f, size_member(f)));
+    reads_message = reads_message || size_reads_message(f);
+  }
+  p.emit(R"(
+    size_t $size_function$(const void * untyped_ros_message, size_t current_alignment)
+    {
+      $message$
+      const size_t initial_alignment = current_alignment;
+
+      $members$
+
+      return current_alignment - initial_alignment;
+    }
+
+  )", {{"size_function", size_function(t)},
+       {"message", reads_message
+                       ? render("const $t$ * ros_message = static_cast<const $t$ *>(untyped_ros_message);", {{"t", t}})
+                       : "(void)untyped_ros_message;  // every member has a fixed size"},
+       {"members", join(members, "\n")}});
 }
 
 // ---------------------------------------------------------------------------
 // Maximum serialized size
 
-void emit_max_nested_call(const Field& f, const std::string& in, std::ostream& o) {
-  o << in << "bool inner_full_bounded = true;\n" << in << "bool inner_is_plain = true;\n"
-    << in << "const size_t inner_size = " << max_size_function(c_element_type(f.type))
-    << "(inner_full_bounded, inner_is_plain, current_alignment);\n"
-    << in << "current_alignment += inner_size;\n"
-    << in << "full_bounded = full_bounded && inner_full_bounded;\n"
-    << in << "is_plain = is_plain && inner_is_plain;\n";
+std::string max_nested_call(const Field& f) {
+  return render(R"(
+    bool inner_full_bounded = true;
+    bool inner_is_plain = true;
+    const size_t inner_size = $max_size_function$(inner_full_bounded, inner_is_plain, current_alignment);
+    current_alignment += inner_size;
+    full_bounded = full_bounded && inner_full_bounded;
+    is_plain = is_plain && inner_is_plain;)", {{"max_size_function", max_size_function(c_element_type(f.type))}});
 }
 
-void emit_max_member(const Field& f, std::ostream& o) {
-  o << "  // " << f.name << ": " << kind_comment(f) << "\n";
+std::string max_member(const Field& f) {
+  const bool primitive = !f.type.is_nested && !f.type.is_string();
+  const std::string w = primitive ? std::to_string(primitive_size(f.type.primitive)) : "";
   if (f.cardinality == Cardinality::Sequence) {
     // counted as empty; the elements' maximum is never visited
-    o << "  full_bounded = false;\n  is_plain = false;\n"
-      << "  current_alignment += " << pad("4") << " + 4;\n";
-    if (!f.type.is_nested && !f.type.is_string()) {
-      const std::string w = std::to_string(primitive_size(f.type.primitive));
-      o << "  current_alignment += " << pad(w) << ";\n";
-    }
-    o << "  last_member_size = 0;\n";
-    return;
+    return render(R"(
+      full_bounded = false;
+      is_plain = false;
+      current_alignment += $pad4$ + 4;
+      $element_padding$
+      last_member_size = 0;)",
+                  {{"pad4", pad("4")}, {"element_padding", primitive ? "current_alignment += " + pad(w) + ";" : ""}});
   }
   const std::size_t n = f.cardinality == Cardinality::Array ? f.array_size : 1;
+  const Vars vars = {{"n", std::to_string(n)},
+                     {"pad4", pad("4")},
+                     {"pad", pad(w)},
+                     {"bytes", n == 1 ? w : std::to_string(n) + " * " + w},
+                     {"nested_call", f.type.is_nested ? max_nested_call(f) : ""}};
   if (f.type.is_nested) {
     if (n == 1) {
-      o << "  {\n";
-      emit_max_nested_call(f, "    ", o);
-      o << "    last_member_size = inner_size;\n  }\n";
-    } else {
-      o << "  last_member_size = 0;\n  for (size_t i = 0; i < " << n << "; ++i) {\n";
-      emit_max_nested_call(f, "    ", o);
-      o << "    last_member_size += inner_size;\n  }\n";
+      return render(R"(
+        {
+          $nested_call$
+          last_member_size = inner_size;
+        })", vars);
     }
-  } else if (f.type.is_string()) {
-    o << "  full_bounded = false;\n  is_plain = false;\n";
-    if (n == 1) o << "  current_alignment += " << pad("4") << " + 4 + 1;\n";
-    else
-      o << "  for (size_t i = 0; i < " << n << "; ++i) {\n    current_alignment += " << pad("4")
-        << " + 4 + 1;\n  }\n";
-  } else {
-    const std::string w = std::to_string(primitive_size(f.type.primitive));
-    const std::string bytes = n == 1 ? w : std::to_string(n) + " * " + w;
-    o << "  current_alignment += " << pad(w) << " + " << bytes << ";\n"
-      << "  last_member_size = " << bytes << ";\n";
+    return render(R"(
+      last_member_size = 0;
+      for (size_t i = 0; i < $n$; ++i) {
+        $nested_call$
+        last_member_size += inner_size;
+      })", vars);
   }
+  if (f.type.is_string()) {
+    if (n == 1) {
+      return render(R"(
+        full_bounded = false;
+        is_plain = false;
+        current_alignment += $pad4$ + 4 + 1;)", vars);
+    }
+    return render(R"(
+      full_bounded = false;
+      is_plain = false;
+      for (size_t i = 0; i < $n$; ++i) {
+        current_alignment += $pad4$ + 4 + 1;
+      })", vars);
+  }
+  return render(R"(
+    current_alignment += $pad$ + $bytes$;
+    last_member_size = $bytes$;)", vars);
 }
 
-void emit_max_size_function(const Structure& s, std::ostream& o) {
-  const std::string t = s.c_name();
-  o << "size_t " << max_size_function(t) << "(bool & full_bounded, bool & is_plain, size_t current_alignment)\n{\n"
-    << "  const size_t initial_alignment = current_alignment;\n"
-    << "  size_t last_member_size = 0;\n"
-    << "  full_bounded = true;\n  is_plain = true;\n\n";
-  for (const auto& f : s.fields) emit_max_member(f, o);
-  const Field& last = s.fields.back();
-  o << "\n  const size_t max_size = current_alignment - initial_alignment;\n"
-    << "  // plain only if the encoding ends where the C structure's last member ends\n"
-    << "  if (is_plain) {\n"
-    << "    is_plain = offsetof(" << t << ", " << last.name << ") + last_member_size == max_size;\n"
-    << "  }\n"
-    << "  return max_size;\n}\n\n";
+void emit_max_size_function(const Structure& s, Printer& p) {
+  std::vector<std::string> members;
+  for (const auto& f : s.fields) members.push_back(commented(f, max_member(f)));
+  p.emit(R"(
+    size_t $max_size_function$(bool & full_bounded, bool & is_plain, size_t current_alignment)
+    {
+      const size_t initial_alignment = current_alignment;
+      size_t last_member_size = 0;
+      full_bounded = true;
+      is_plain = true;
+
+      $members$
+
+      const size_t max_size = current_alignment - initial_alignment;
+      // plain only if the encoding ends where the C structure's last member ends
+      if (is_plain) {
+        is_plain = offsetof($t$, $last$) + last_member_size == max_size;
+      }
+      return max_size;
+    }
+
+  )", {{"max_size_function", max_size_function(s.c_name())},
+       {"t", s.c_name()},
+       {"last", s.fields.back().name},
+       {"members", join(members, "\n")}});
 }
 
 // ---------------------------------------------------------------------------
 // Callbacks, records, handles and getters
 
-void emit_callbacks_and_handle(const Structure& s, std::ostream& o) {
+void emit_callbacks_and_handle(const Structure& s, Printer& p) {
   const std::string t = s.c_name();
-  const std::string n = s.name;
-  o << "static uint32_t _" << n << "__get_serialized_size(const void * untyped_ros_message)\n{\n"
-    << "  const size_t size = " << size_function(t) << "(untyped_ros_message, 0);\n"
-    << "  // a size of 4 GiB or more does not fit the 32-bit result: report the\n"
-    << "  // largest one rather than a wrapped, too small size\n"
-    << "  return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);\n}\n\n"
-    << "static size_t _" << n << "__max_serialized_size(char & bounds_info)\n{\n"
-    << "  bool full_bounded = true;\n  bool is_plain = true;\n"
-    << "  const size_t max_size = " << max_size_function(t) << "(full_bounded, is_plain, 0);\n"
-    << "  bounds_info = is_plain ? ROSIDL_TYPESUPPORT_FASTRTPS_PLAIN_TYPE :\n"
-    << "    full_bounded ? ROSIDL_TYPESUPPORT_FASTRTPS_BOUNDED_TYPE : ROSIDL_TYPESUPPORT_FASTRTPS_UNBOUNDED_TYPE;\n"
-    << "  return max_size;\n}\n\n"
-    << "static const message_type_support_callbacks_t _" << n << "__callbacks = {\n"
-    << "  \"" << s.package << "::" << s.kind << "\",\n"
-    << "  \"" << n << "\",\n"
-    << "  _" << n << "__cdr_serialize,\n"
-    << "  _" << n << "__cdr_deserialize,\n"
-    << "  _" << n << "__get_serialized_size,\n"
-    << "  _" << n << "__max_serialized_size,\n};\n\n"
-    << "// the identifier is stored at load time\n"
-    << "static rosidl_message_type_support_t _" << n << "__handle = {\n"
-    << "  nullptr,\n  &_" << n << "__callbacks,\n  get_message_typesupport_handle_function,\n};\n\n"
-    << "const rosidl_message_type_support_t * " << message_getter(t) << "(void)\n{\n"
-    << "  return &_" << n << "__handle;\n}\n\n";
+  p.emit(R"(
+    static uint32_t _$name$__get_serialized_size(const void * untyped_ros_message)
+    {
+      const size_t size = $size_function$(untyped_ros_message, 0);
+      // a size of 4 GiB or more does not fit the 32-bit result: report the
+      // largest one rather than a wrapped, too small size
+      return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    }
+
+    static size_t _$name$__max_serialized_size(char & bounds_info)
+    {
+      bool full_bounded = true;
+      bool is_plain = true;
+      const size_t max_size = $max_size_function$(full_bounded, is_plain, 0);
+      bounds_info = is_plain ? ROSIDL_TYPESUPPORT_FASTRTPS_PLAIN_TYPE :
+        full_bounded ? ROSIDL_TYPESUPPORT_FASTRTPS_BOUNDED_TYPE : ROSIDL_TYPESUPPORT_FASTRTPS_UNBOUNDED_TYPE;
+      return max_size;
+    }
+
+    static const message_type_support_callbacks_t _$name$__callbacks = {
+      "$package$::$kind$",
+      "$name$",
+      _$name$__cdr_serialize,
+      _$name$__cdr_deserialize,
+      _$name$__get_serialized_size,
+      _$name$__max_serialized_size,
+    };
+
+    // the identifier is stored at load time
+    static rosidl_message_type_support_t _$name$__handle = {
+      nullptr,
+      &_$name$__callbacks,
+      get_message_typesupport_handle_function,
+    };
+
+    const rosidl_message_type_support_t * $getter$(void)
+    {
+      return &_$name$__handle;
+    }
+
+  )", {{"name", s.name},
+       {"package", s.package},
+       {"kind", s.kind},
+       {"size_function", size_function(t)},
+       {"max_size_function", max_size_function(t)},
+       {"getter", message_getter(t)}});
 }
 
-void emit_service(const InterfaceFile& file, const Service& service, std::ostream& o) {
-  const std::string n = service.name;
-  o << "// service " << n << "\n\n"
-    << "// the request and response handles and the identifier are stored at load time\n"
-    << "static service_type_support_callbacks_t _" << n << "__service_callbacks = {\n"
-    << "  \"" << file.package << "::" << file.kind << "\",\n"
-    << "  \"" << n << "\",\n  nullptr,\n  nullptr,\n};\n\n"
-    << "static rosidl_service_type_support_t _" << n << "__service_handle = {\n"
-    << "  nullptr,\n  &_" << n << "__service_callbacks,\n  get_service_typesupport_handle_function,\n};\n\n"
-    << "const rosidl_service_type_support_t * " << service_getter(file, service) << "(void)\n{\n"
-    << "  return &_" << n << "__service_handle;\n}\n\n";
+void emit_service(const InterfaceFile& file, const Service& service, Printer& p) {
+  p.emit(R"(
+    // service $name$
+
+    // the request and response handles and the identifier are stored at load time
+    static service_type_support_callbacks_t _$name$__service_callbacks = {
+      "$package$::$kind$",
+      "$name$",
+      nullptr,
+      nullptr,
+    };
+
+    static rosidl_service_type_support_t _$name$__service_handle = {
+      nullptr,
+      &_$name$__service_callbacks,
+      get_service_typesupport_handle_function,
+    };
+
+    const rosidl_service_type_support_t * $getter$(void)
+    {
+      return &_$name$__service_handle;
+    }
+
+  )", {{"name", service.name},
+       {"package", file.package},
+       {"kind", file.kind},
+       {"getter", service_getter(file, service)}});
 }
 
-void emit_file_load(const InterfaceFile& file, std::ostream& o) {
-  o << "// Completes this file's handles and service records; called once by the\n"
-    << "// library's load-time initializer. The getters are called by their\n"
-    << "// exported names, so an interposed getter supplies the handle a record keeps.\n"
-    << "TALVOREN_FASTRTPS_C_INTERNAL void " << file_load_function(file) << "(void)\n{\n";
+void emit_file_load(const InterfaceFile& file, Printer& p) {
+  std::vector<std::string> stores;
   for (const auto& s : file.structures)
-    o << "  _" << s.name << "__handle.typesupport_identifier = rosidl_typesupport_fastrtps_c__identifier;\n";
+    stores.push_back("_" + s.name + "__handle.typesupport_identifier = rosidl_typesupport_fastrtps_c__identifier;");
   for (const auto& service : file.services) {
-    const std::string n = service.name;
-    o << "  _" << n << "__service_callbacks.request_members_ = " << message_getter(service.request->c_name())
-      << "();\n"
-      << "  _" << n << "__service_callbacks.response_members_ = " << message_getter(service.response->c_name())
-      << "();\n"
-      << "  _" << n << "__service_handle.typesupport_identifier = rosidl_typesupport_fastrtps_c__identifier;\n";
+    stores.push_back(render(R"(
+      _$name$__service_callbacks.request_members_ = $request_getter$();
+      _$name$__service_callbacks.response_members_ = $response_getter$();
+      _$name$__service_handle.typesupport_identifier = rosidl_typesupport_fastrtps_c__identifier;)",
+                            {{"name", service.name},
+                             {"request_getter", message_getter(service.request->c_name())},
+                             {"response_getter", message_getter(service.response->c_name())}}));
   }
-  o << "}\n";
+  p.emit(R"(
+    // Completes this file's handles and service records; called once by the
+    // library's load-time initializer. The getters are called by their
+    // exported names, so an interposed getter supplies the handle a record keeps.
+    TALVOREN_FASTRTPS_C_INTERNAL void $load_function$(void)
+    {
+      $stores$
+    }
+  )", {{"load_function", file_load_function(file)}, {"stores", join(stores, "\n")}});
 }
 
 // ---------------------------------------------------------------------------
 // Files
 
+std::string banner(const InterfaceFile& file, const std::string& what) {
+  return "Generated from " + file.kind + "/" + file.name + "." + file.kind + ": " + what;
+}
+
 void emit_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = header_path(file);
-  std::ostringstream& o = out.file("typesupport_fastrtps_c/" + path);
-  const std::string guard = include_guard(path);
-  o << "// Generated from " << file.kind << "/" << file.name << "." << file.kind
-    << ": the exported functions of its C CDR type support (C++ callers).\n"
-    << "#ifndef " << guard << "\n#define " << guard << "\n\n"
-    << "#include <stddef.h>\n\n"
-    << "#include \"rosidl_runtime_c/message_type_support_struct.h\"\n";
-  if (!file.services.empty()) o << "#include \"rosidl_runtime_c/service_type_support_struct.h\"\n";
-  o << "\nextern \"C\"\n{\n";
+  std::vector<std::string> declarations;
   for (const auto& s : file.structures) {
     const std::string t = s.c_name();
-    o << "\n// " << t << "\n"
-      << "size_t " << size_function(t) << "(const void * untyped_ros_message, size_t current_alignment);\n"
-      << "size_t " << max_size_function(t) << "(bool & full_bounded, bool & is_plain, size_t current_alignment);\n"
-      << "const rosidl_message_type_support_t * " << message_getter(t) << "(void);\n";
+    declarations.push_back(render(R"(
+      // $t$
+      size_t $size_function$(const void * untyped_ros_message, size_t current_alignment);
+      size_t $max_size_function$(bool & full_bounded, bool & is_plain, size_t current_alignment);
+      const rosidl_message_type_support_t * $getter$(void);)",
+                                  {{"t", t},
+                                   {"size_function", size_function(t)},
+                                   {"max_size_function", max_size_function(t)},
+                                   {"getter", message_getter(t)}}));
   }
-  for (const auto& service : file.services)
-    o << "\n// " << service_c_name(file, service) << "\n"
-      << "const rosidl_service_type_support_t * " << service_getter(file, service) << "(void);\n";
-  o << "}\n\n#endif  // " << guard << "\n";
+  for (const auto& service : file.services) {
+    declarations.push_back(render(R"(
+      // $name$
+      const rosidl_service_type_support_t * $getter$(void);)",
+                                  {{"name", service_c_name(file, service)}, {"getter", service_getter(file, service)}}));
+  }
+  Printer p(out.file("typesupport_fastrtps_c/" + path));
+  p.emit(R"(
+    // $banner$
+    #ifndef $guard$
+    #define $guard$
+
+    #include <stddef.h>
+
+    #include "rosidl_runtime_c/message_type_support_struct.h"
+    $service_include$
+
+    extern "C"
+    {
+
+    $declarations$
+    }
+
+    #endif  // $guard$
+  )", {{"banner", banner(file, "the exported functions of its C CDR type support (C++ callers).")},
+       {"guard", include_guard(path)},
+       {"service_include",
+        file.services.empty() ? "" : "#include \"rosidl_runtime_c/service_type_support_struct.h\""},
+       {"declarations", join(declarations, "\n\n")}});
 }
 
 void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
-  std::ostringstream& o = out.file("typesupport_fastrtps_c/" + source_path(file));
   // headers of the nested types: their CDR functions, and the sequence
   // functions of sequence element types
   std::set<std::string> includes;
@@ -518,46 +695,72 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   }
   if (strings) includes.insert("rosidl_runtime_c/string_functions.h");
   if (primitive_sequences) includes.insert("rosidl_runtime_c/primitives_sequence_functions.h");
+  std::vector<std::string> include_lines;
+  for (const auto& inc : includes) include_lines.push_back("#include \"" + inc + "\"");
 
-  o << "// Generated from " << file.kind << "/" << file.name << "." << file.kind
-    << ": CDR serialization, sizes, callbacks records and handles of its C structures.\n"
-    << "#include \"" << header_path(file) << "\"\n\n"
-    << "#include <stddef.h>\n#include <stdint.h>\n\n"
-    << "#include \"fastcdr/Cdr.h\"\n"
-    << "#include \"rosidl_typesupport_fastrtps_c/identifier.h\"\n"
-    << "#include \"rosidl_typesupport_fastrtps_cpp/message_type_support.h\"\n";
-  if (!file.services.empty()) o << "#include \"rosidl_typesupport_fastrtps_cpp/service_type_support.h\"\n";
-  o << "#include \"typesupport_fastrtps_c/cdr_members.hpp\"\n\n"
-    << "#include \"" << c_umbrella_header(file) << "\"\n";
-  for (const auto& inc : includes) o << "#include \"" << inc << "\"\n";
-  o << "\n";
+  Printer p(out.file("typesupport_fastrtps_c/" + source_path(file)));
+  p.emit(R"(
+    // $banner$
+    #include "$header$"
+
+    #include <stddef.h>
+    #include <stdint.h>
+
+    #include "fastcdr/Cdr.h"
+    #include "rosidl_typesupport_fastrtps_c/identifier.h"
+    #include "rosidl_typesupport_fastrtps_cpp/message_type_support.h"
+    $service_include$
+    #include "typesupport_fastrtps_c/cdr_members.hpp"
+
+    #include "$umbrella$"
+    $includes$
+
+  )", {{"banner", banner(file, "CDR serialization, sizes, callbacks records and handles of its C structures.")},
+       {"header", header_path(file)},
+       {"service_include",
+        file.services.empty() ? "" : "#include \"rosidl_typesupport_fastrtps_cpp/service_type_support.h\""},
+       {"umbrella", c_umbrella_header(file)},
+       {"includes", join(include_lines, "\n")}});
 
   for (const auto& s : file.structures) {
-    o << "// " << s.c_name() << "\n\n";
-    emit_serialize(s, o);
-    emit_deserialize(u, s, o);
-    emit_size_function(s, o);
-    emit_max_size_function(s, o);
-    emit_callbacks_and_handle(s, o);
+    p.emit(R"(
+      // $t$
+
+    )", {{"t", s.c_name()}});
+    emit_serialize(s, p);
+    emit_deserialize(u, s, p);
+    emit_size_function(s, p);
+    emit_max_size_function(s, p);
+    emit_callbacks_and_handle(s, p);
   }
-  for (const auto& service : file.services) emit_service(file, service, o);
-  emit_file_load(file, o);
+  for (const auto& service : file.services) emit_service(file, service, p);
+  emit_file_load(file, p);
 }
 
 // The library's one load-time initializer: the interface files in the
 // reverse of the package's listing order.
 void emit_initializer(const Package& package, OutputSet& out) {
-  std::ostringstream& o = out.file("typesupport_fastrtps_c/" + package.name + "/detail/load_time_initializer.cpp");
   const auto order = listing_order(package);
-  o << "// Generated: the load-time initializer of " << package.name << "'s C CDR type support. It stores\n"
-    << "// the implementation identifier into every handle and the request and response\n"
-    << "// handles into every service record, walking the interface files in the reverse\n"
-    << "// of the package's listing order.\n"
-    << "#include \"typesupport_fastrtps_c/cdr_members.hpp\"\n\n";
-  for (const auto* f : order) o << "TALVOREN_FASTRTPS_C_INTERNAL void " << file_load_function(*f) << "(void);\n";
-  o << "\n__attribute__((constructor))\nstatic void " << package.name << "__rosidl_typesupport_fastrtps_c__load(void)\n{\n";
-  for (auto it = order.rbegin(); it != order.rend(); ++it) o << "  " << file_load_function(**it) << "();\n";
-  o << "}\n";
+  std::vector<std::string> declarations, calls;
+  for (const auto* f : order)
+    declarations.push_back("TALVOREN_FASTRTPS_C_INTERNAL void " + file_load_function(*f) + "(void);");
+  for (auto it = order.rbegin(); it != order.rend(); ++it) calls.push_back(file_load_function(**it) + "();");
+  Printer p(out.file("typesupport_fastrtps_c/" + package.name + "/detail/load_time_initializer.cpp"));
+  p.emit(R"(
+    // Generated: the load-time initializer of $package$'s C CDR type support. It stores
+    // the implementation identifier into every handle and the request and response
+    // handles into every service record, walking the interface files in the reverse
+    // of the package's listing order.
+    #include "typesupport_fastrtps_c/cdr_members.hpp"
+
+    $declarations$
+
+    __attribute__((constructor))
+    static void $package$__rosidl_typesupport_fastrtps_c__load(void)
+    {
+      $calls$
+    }
+  )", {{"package", package.name}, {"declarations", join(declarations, "\n")}, {"calls", join(calls, "\n")}});
 }
 
 }  // namespace
