@@ -190,8 +190,8 @@ std::vector<const InterfaceFile*> registration_order(const Package& package) {
   return out;
 }
 
-// The pieces joined, without the last piece's line end (the template places
-// the value on a line of its own).
+// Joined code without its final line ends (the template puts the value on a
+// line of its own).
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
