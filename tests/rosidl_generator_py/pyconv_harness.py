@@ -43,17 +43,20 @@ PACKAGE_STRUCTURES = [s for s in STRUCTURES.values() if s.package == 'talvoren_p
 
 _c_libraries = {}
 _py_libraries = {}
+# How the libraries are loaded (ctypes.RTLD_GLOBAL lets a preloaded
+# interposer find the definitions it forwards to).
+LOAD_MODE = ctypes.DEFAULT_MODE
 
 
 def c_library(package):
     if package not in _c_libraries:
-        _c_libraries[package] = ctypes.CDLL(PATHS['libraries'][package]['generator_c'])
+        _c_libraries[package] = ctypes.CDLL(PATHS['libraries'][package]['generator_c'], mode=LOAD_MODE)
     return _c_libraries[package]
 
 
 def py_library(package):
     if package not in _py_libraries:
-        _py_libraries[package] = ctypes.PyDLL(PATHS['libraries'][package]['generator_py'])
+        _py_libraries[package] = ctypes.PyDLL(PATHS['libraries'][package]['generator_py'], mode=LOAD_MODE)
     return _py_libraries[package]
 
 
@@ -93,7 +96,7 @@ class Api:
 
     def from_py(self, obj, message):
         """convert_from_py; True, or raises the exception it set."""
-        return self._from_py(obj, message)
+        return self._from_py(ctypes.py_object(obj), message)
 
     def to_py(self, message):
         return self._to_py(message)

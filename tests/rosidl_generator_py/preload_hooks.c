@@ -1,13 +1,20 @@
-// Preloaded by the allocation failure tests: interposes rcutils' default
-// allocator, which every C message function, sequence initializer and string
-// assignment fetches on each call, so that allocations fail on request, and
-// counts the blocks it hands out that are not yet freed.
+// Preloaded by the tests that run in a child interpreter:
+//  - interposes rcutils' default allocator, which every C message function,
+//    sequence initializer and string assignment fetches on each call, so
+//    that allocations fail on request, and counts the blocks it hands out
+//    that are not yet freed;
+//  - interposes one converter that other converters call, and counts the
+//    calls that reach it, to show that those calls go through the dynamic
+//    symbol table.
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 
 #include "rcutils/allocator.h"
+
+typedef struct _object PyObject;
 
 static long countdown = -1;  // allocations left before they fail; -1: never
 static long live_blocks = 0;
@@ -72,4 +79,17 @@ rcutils_allocator_t rcutils_get_default_allocator(void)
   a.reallocate = failing_reallocate;
   a.deallocate = counting_deallocate;
   return a;
+}
+
+static long point2_d_from_py_calls = 0;
+long pyconv_point2_d_from_py_calls(void) { return point2_d_from_py_calls; }
+
+bool talvoren_protocol__msg__point2_d__convert_from_py(PyObject * pymsg, void * ros_message)
+{
+  static bool (* next)(PyObject *, void *) = NULL;
+  if (!next) {
+    next = (bool (*)(PyObject *, void *))dlsym(RTLD_NEXT, "talvoren_protocol__msg__point2_d__convert_from_py");
+  }
+  ++point2_d_from_py_calls;
+  return next(pymsg, ros_message);
 }
