@@ -578,18 +578,32 @@ static bool refill_array(
   if (!frombytes) {
     return false;
   }
-  PyObject * bytes = PyBytes_FromStringAndSize(data, (Py_ssize_t)(size * itemsize));
-  if (!bytes) {
+  // The elements reach the array in one copy, through a read-only view of
+  // the C data (no intermediate bytes object). The array is the genuine
+  // array.array (checked above), whose frombytes keeps no reference to
+  // its argument; the view is released before the data can go away.
+  PyObject * view = PyMemoryView_FromMemory((char *)data, (Py_ssize_t)(size * itemsize), PyBUF_READ);
+  if (!view) {
     Py_DECREF(frombytes);
     return false;
   }
-  PyObject * result = PyObject_CallFunctionObjArgs(frombytes, bytes, NULL);
-  Py_DECREF(bytes);
+  PyObject * result = PyObject_CallFunctionObjArgs(frombytes, view, NULL);
   Py_DECREF(frombytes);
+  // release the view whatever the call did, keeping the call's error
+  PyObject * error_type, * error_value, * error_traceback;
+  PyErr_Fetch(&error_type, &error_value, &error_traceback);
+  PyObject * released = PyObject_CallMethod(view, "release", NULL);
+  Py_DECREF(view);
   if (!result) {
+    Py_XDECREF(released);
+    PyErr_Restore(error_type, error_value, error_traceback);
     return false;
   }
   Py_DECREF(result);
+  if (!released) {
+    return false;
+  }
+  Py_DECREF(released);
   return true;
 }
 

@@ -104,7 +104,8 @@ PYCONV_INTERNAL bool pyconv_to_string(
 PYCONV_INTERNAL bool pyconv_to_message(
   PyObject * pymsg, const char * name, pyconv_to_py_function convert, const void * member);
 // Sequences and fixed-size arrays of numbers: the object's own array.array
-// attribute is emptied and refilled with the `size` elements at `data`.
+// attribute (whose item size must be the element size) is emptied and
+// refilled with the `size` elements at `data`, in one copy.
 PYCONV_INTERNAL bool pyconv_to_primitive_array(
   PyObject * pymsg, const char * name, pyconv_kind kind, const void * data, size_t size);
 // Sequences of booleans, strings and messages: a new list.

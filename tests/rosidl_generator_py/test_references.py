@@ -8,6 +8,7 @@ import sys
 import pytest
 
 import pyconv_harness
+from random_values import Generator
 
 
 class LyingLength(list):
@@ -53,6 +54,38 @@ def members_and_items(obj):
         if isinstance(value, (list, tuple)):
             values.extend(value)
     return values
+
+
+def reachable(obj):
+    """The message objects, lists and arrays among the object's member values
+    and their items, all the way down (numbers and short texts are shared
+    by the interpreter, so their counts move with any object)."""
+    out = []
+    if hasattr(obj, '__slots__'):
+        out.append(obj)
+        for name in obj.__slots__:
+            out.extend(reachable(getattr(obj, name)))
+    elif isinstance(obj, (list, tuple)):
+        out.append(obj)
+        for item in obj:
+            out.extend(reachable(item))
+    elif isinstance(obj, array.array):
+        out.append(obj)
+    return out
+
+
+@pytest.mark.parametrize('structure', pyconv_harness.PACKAGE_STRUCTURES,
+                         ids=[s.c_type for s in pyconv_harness.PACKAGE_STRUCTURES])
+def test_every_structure_converts_without_changing_a_reference_count(structure):
+    api = pyconv_harness.Api(structure)
+    obj = Generator(11, (1, 2)).message(structure)
+    values = reachable(obj)
+    before = counts(values)
+    with api.message() as message:
+        api.from_py(obj, message)
+        back = api.to_py(message)
+    assert counts(values) == before
+    assert sys.getrefcount(back) == 2
 
 
 def test_a_successful_conversion_keeps_every_reference_count():
