@@ -17,6 +17,7 @@
 
 #include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
+#include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
 #include "emit/typesupport_introspection_c/introspection_c_names.hpp"
 
@@ -69,6 +70,7 @@ std::string service_handle(const InterfaceFile& file, const Service& svc) {
 
 bool has_accessors(const Field& f) { return f.cardinality != Cardinality::Single; }
 
+
 void emit_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = introspection_c_header(file);
   std::ostringstream& o = open_c_header(
@@ -76,10 +78,21 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
       "Generated from " + file.kind + "/" + file.name + "." + file.kind +
           ": the introspection handle getters of its C structures.",
       {"\"rosidl_runtime_c/message_type_support_struct.h\"", "\"rosidl_runtime_c/service_type_support_struct.h\""});
-  for (const auto& s : file.structures)
-    o << "const rosidl_message_type_support_t *\n" << introspection_c_message_getter(s) << "(void);\n";
-  for (const auto& svc : file.services)
-    o << "const rosidl_service_type_support_t *\n" << introspection_c_service_getter(file, svc) << "(void);\n";
+  {
+    Printer p(o);
+    for (const auto& s : file.structures) {
+      p.emit(R"(
+        const rosidl_message_type_support_t *
+        $getter$(void);
+      )", {{"getter", introspection_c_message_getter(s)}});
+    }
+    for (const auto& svc : file.services) {
+      p.emit(R"(
+        const rosidl_service_type_support_t *
+        $getter$(void);
+      )", {{"getter", introspection_c_service_getter(file, svc)}});
+    }
+  }
   close_c_header(o, path);
 }
 
@@ -87,111 +100,197 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
 // entry cannot report a failed __init; it clears the structure instead, so
 // that whatever the memory held before, the fini entry (or another init)
 // finds an empty structure: __init has already released what it made.
-void emit_init_fini(const Structure& s, std::ostream& o) {
-  const std::string t = s.c_name();
-  o << "void " << init_entry(s) << "(\n  void * message_memory, enum rosidl_runtime_c__message_initialization _init)\n{\n"
-    << "  // every mode leads to the same initialization\n  (void)_init;\n"
-    << "  if (!" << t << "__init(message_memory) && message_memory) {\n"
-    << "    memset(message_memory, 0, sizeof(" << t << "));\n  }\n}\n\n"
-    << "void " << fini_entry(s) << "(void * message_memory)\n{\n"
-    << "  " << t << "__fini(message_memory);\n}\n\n";
+void emit_init_fini(const Structure& s, Printer& p) {
+  p.emit(R"(
+    void $init_entry$(
+      void * message_memory, enum rosidl_runtime_c__message_initialization _init)
+    {
+      // every mode leads to the same initialization
+      (void)_init;
+      if (!$t$__init(message_memory) && message_memory) {
+        memset(message_memory, 0, sizeof($t$));
+      }
+    }
+
+    void $fini_entry$(void * message_memory)
+    {
+      $t$__fini(message_memory);
+    }
+
+  )", {{"t", s.c_name()}, {"init_entry", init_entry(s)}, {"fini_entry", fini_entry(s)}});
 }
 
 // The accessors of one sequence or fixed-array member. They work on the
 // member itself (the structure's address plus the entry's offset); fetch and
 // assign reach their element through the exported get_const and get
 // functions of the same member and copy it bit for bit.
-void emit_accessors(const Structure& s, const Field& f, std::ostream& o) {
+void emit_accessors(const Structure& s, const Field& f, Printer& p) {
   const std::string elem = c_element_type(f.type);
   const bool sequence = f.cardinality == Cardinality::Sequence;
   const std::string record = sequence ? c_sequence_type(f.type) : elem;
-  o << "// accessors of " << s.name << "." << f.name << "\n\n";
-  o << "size_t " << accessor(s, f, "size_function") << "(const void * untyped_member)\n{\n";
-  if (sequence)
-    o << "  const " << record << " * member = (const " << record << " *)untyped_member;\n"
-      << "  return member->size;\n}\n\n";
-  else
-    o << "  (void)untyped_member;\n  return " << f.array_size << ";\n}\n\n";
+  const Vars vars = {{"structure", s.name},
+                     {"member", f.name},
+                     {"record", record},
+                     {"element", elem},
+                     {"data", sequence ? "member->data" : "member"},
+                     {"array_size", std::to_string(f.array_size)},
+                     {"size_function", accessor(s, f, "size_function")},
+                     {"get_const_function", accessor(s, f, "get_const_function")},
+                     {"get_function", accessor(s, f, "get_function")},
+                     {"fetch_function", accessor(s, f, "fetch_function")},
+                     {"assign_function", accessor(s, f, "assign_function")},
+                     {"resize_function", accessor(s, f, "resize_function")}};
+  p.emit(R"(
+    // accessors of $structure$.$member$
 
-  const std::string data = sequence ? "member->data" : "member";
-  o << "const void * " << accessor(s, f, "get_const_function") << "(const void * untyped_member, size_t index)\n{\n"
-    << "  const " << record << " * member = (const " << record << " *)untyped_member;\n"
-    << "  return &" << data << "[index];\n}\n\n";
-  o << "void * " << accessor(s, f, "get_function") << "(void * untyped_member, size_t index)\n{\n"
-    << "  " << record << " * member = (" << record << " *)untyped_member;\n"
-    << "  return &" << data << "[index];\n}\n\n";
-  o << "void " << accessor(s, f, "fetch_function") << "(const void * untyped_member, size_t index, void * untyped_value)\n{\n"
-    << "  const void * item = " << accessor(s, f, "get_const_function") << "(untyped_member, index);\n"
-    << "  memcpy(untyped_value, item, sizeof(" << elem << "));\n}\n\n";
-  o << "void " << accessor(s, f, "assign_function") << "(void * untyped_member, size_t index, const void * untyped_value)\n{\n"
-    << "  void * item = " << accessor(s, f, "get_function") << "(untyped_member, index);\n"
-    << "  memcpy(item, untyped_value, sizeof(" << elem << "));\n}\n\n";
+  )", vars);
+  if (sequence) {
+    p.emit(R"(
+      size_t $size_function$(const void * untyped_member)
+      {
+        const $record$ * member = (const $record$ *)untyped_member;
+        return member->size;
+      }
+
+    )", vars);
+  } else {
+    p.emit(R"(
+      size_t $size_function$(const void * untyped_member)
+      {
+        (void)untyped_member;
+        return $array_size$;
+      }
+
+    )", vars);
+  }
+  p.emit(R"(
+    const void * $get_const_function$(const void * untyped_member, size_t index)
+    {
+      const $record$ * member = (const $record$ *)untyped_member;
+      return &$data$[index];
+    }
+
+    void * $get_function$(void * untyped_member, size_t index)
+    {
+      $record$ * member = ($record$ *)untyped_member;
+      return &$data$[index];
+    }
+
+    void $fetch_function$(const void * untyped_member, size_t index, void * untyped_value)
+    {
+      const void * item = $get_const_function$(untyped_member, index);
+      memcpy(untyped_value, item, sizeof($element$));
+    }
+
+    void $assign_function$(void * untyped_member, size_t index, const void * untyped_value)
+    {
+      void * item = $get_function$(untyped_member, index);
+      memcpy(item, untyped_value, sizeof($element$));
+    }
+
+  )", vars);
   if (sequence) {
     // The old elements are discarded, whatever the new size.
-    o << "bool " << accessor(s, f, "resize_function") << "(void * untyped_member, size_t size)\n{\n"
-      << "  " << record << " * member = (" << record << " *)untyped_member;\n"
-      << "  " << record << "__fini(member);\n"
-      << "  return " << record << "__init(member, size);\n}\n\n";
+    p.emit(R"(
+      bool $resize_function$(void * untyped_member, size_t size)
+      {
+        $record$ * member = ($record$ *)untyped_member;
+        $record$__fini(member);
+        return $record$__init(member, size);
+      }
+
+    )", vars);
   }
 }
 
-void emit_member_entries(const Structure& s, std::ostream& o) {
-  const std::string t = s.c_name();
-  o << "static rosidl_typesupport_introspection_c__MessageMember " << member_array(s) << "["
-    << s.fields.size() << "] = {\n";
-  for (const auto& f : s.fields) {
-    const bool acc = has_accessors(f);
-    const bool resize = f.cardinality == Cardinality::Sequence;
-    auto fn = [&](const char* which) { return acc ? accessor(s, f, which) : std::string("NULL"); };
-    o << "  {\n"
-      << "    .name_ = \"" << f.name << "\",\n"
-      << "    .type_id_ = " << type_code(f.type) << ",\n"
-      << "    .string_upper_bound_ = 0,\n"
-      << "    .members_ = NULL,"
-      << (f.type.is_nested ? "  // set by the structure's handle getter" : "") << "\n"
-      << "    .is_array_ = " << (acc ? "true" : "false") << ",\n"
-      << "    .array_size_ = " << (f.cardinality == Cardinality::Array ? f.array_size : 0) << ",\n"
-      << "    .is_upper_bound_ = false,\n"
-      << "    .offset_ = offsetof(" << t << ", " << f.name << "),\n"
-      << "    .default_value_ = NULL,\n"
-      << "    .size_function = " << fn("size_function") << ",\n"
-      << "    .get_const_function = " << fn("get_const_function") << ",\n"
-      << "    .get_function = " << fn("get_function") << ",\n"
-      << "    .fetch_function = " << fn("fetch_function") << ",\n"
-      << "    .assign_function = " << fn("assign_function") << ",\n"
-      << "    .resize_function = " << (resize ? fn("resize_function") : std::string("NULL")) << ",\n"
-      << "  },\n";
-  }
-  o << "};\n\n";
+std::string member_entry(const Structure& s, const Field& f) {
+  const bool acc = has_accessors(f);
+  const bool resize = f.cardinality == Cardinality::Sequence;
+  auto fn = [&](const char* which) { return acc ? accessor(s, f, which) : std::string("NULL"); };
+  return render(R"(
+    {
+      .name_ = "$name$",
+      .type_id_ = $type_code$,
+      .string_upper_bound_ = 0,
+      .members_ = NULL,$members_note$
+      .is_array_ = $is_array$,
+      .array_size_ = $array_size$,
+      .is_upper_bound_ = false,
+      .offset_ = offsetof($t$, $name$),
+      .default_value_ = NULL,
+      .size_function = $size_function$,
+      .get_const_function = $get_const_function$,
+      .get_function = $get_function$,
+      .fetch_function = $fetch_function$,
+      .assign_function = $assign_function$,
+      .resize_function = $resize_function$,
+    },)", {{"name", f.name},
+           {"t", s.c_name()},
+           {"type_code", type_code(f.type)},
+           {"members_note", f.type.is_nested ? "  // set by the structure's handle getter" : ""},
+           {"is_array", acc ? "true" : "false"},
+           {"array_size", std::to_string(f.cardinality == Cardinality::Array ? f.array_size : 0)},
+           {"size_function", fn("size_function")},
+           {"get_const_function", fn("get_const_function")},
+           {"get_function", fn("get_function")},
+           {"fetch_function", fn("fetch_function")},
+           {"assign_function", fn("assign_function")},
+           {"resize_function", resize ? fn("resize_function") : std::string("NULL")}});
 }
 
-void emit_message_records(const Structure& s, std::ostream& o) {
-  const std::string t = s.c_name();
-  o << "static const rosidl_typesupport_introspection_c__MessageMembers " << member_table(s) << " = {\n"
-    << "  .message_namespace_ = \"" << s.package << "__" << s.kind << "\",\n"
-    << "  .message_name_ = \"" << s.name << "\",\n"
-    << "  .member_count_ = " << s.fields.size() << ",\n"
-    << "  .size_of_ = sizeof(" << t << "),\n"
-    << "  .members_ = " << member_array(s) << ",\n"
-    << "  .init_function = " << init_entry(s) << ",\n"
-    << "  .fini_function = " << fini_entry(s) << ",\n"
-    << "};\n\n"
-    << "static rosidl_message_type_support_t " << message_handle(s) << " = {\n"
-    << "  .typesupport_identifier = NULL,  // set by the handle getter\n"
-    << "  .data = &" << member_table(s) << ",\n"
-    << "  .func = get_message_typesupport_handle_function,\n"
-    << "};\n\n";
+void emit_member_entries(const Structure& s, Printer& p) {
+  std::vector<std::string> entries;
+  for (const auto& f : s.fields) entries.push_back(member_entry(s, f));
+  p.emit(R"(
+    static rosidl_typesupport_introspection_c__MessageMember $member_array$[$count$] = {
+      $entries$
+    };
+
+  )", {{"member_array", member_array(s)},
+       {"count", std::to_string(s.fields.size())},
+       {"entries", join(entries, "\n")}});
+}
+
+void emit_message_records(const Structure& s, Printer& p) {
+  p.emit(R"(
+    static const rosidl_typesupport_introspection_c__MessageMembers $member_table$ = {
+      .message_namespace_ = "$package$__$kind$",
+      .message_name_ = "$name$",
+      .member_count_ = $count$,
+      .size_of_ = sizeof($t$),
+      .members_ = $member_array$,
+      .init_function = $init_entry$,
+      .fini_function = $fini_entry$,
+    };
+
+    static rosidl_message_type_support_t $handle$ = {
+      .typesupport_identifier = NULL,  // set by the handle getter
+      .data = &$member_table$,
+      .func = get_message_typesupport_handle_function,
+    };
+
+  )", {{"t", s.c_name()},
+       {"package", s.package},
+       {"kind", s.kind},
+       {"name", s.name},
+       {"count", std::to_string(s.fields.size())},
+       {"member_table", member_table(s)},
+       {"member_array", member_array(s)},
+       {"init_entry", init_entry(s)},
+       {"fini_entry", fini_entry(s)},
+       {"handle", message_handle(s)}});
 }
 
 // Stores the identifier into a handle whose identifier is still null; a
 // value already there stays.
-void emit_identifier_store(const std::string& handle, std::ostream& o) {
-  o << "  if (!__atomic_load_n(&" << handle << ".typesupport_identifier, __ATOMIC_ACQUIRE)) {\n"
-    << "    const char * expected = NULL;\n"
-    << "    __atomic_compare_exchange_n(\n"
-    << "      &" << handle << ".typesupport_identifier, &expected,\n"
-    << "      rosidl_typesupport_introspection_c__identifier, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);\n"
-    << "  }\n";
+std::string identifier_store(const std::string& handle) {
+  return render(R"(
+    if (!__atomic_load_n(&$handle$.typesupport_identifier, __ATOMIC_ACQUIRE)) {
+      const char * expected = NULL;
+      __atomic_compare_exchange_n(
+        &$handle$.typesupport_identifier, &expected,
+        rosidl_typesupport_introspection_c__identifier, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    })", {{"handle", handle}});
 }
 
 // The message getter fetches the handle of every message-typed member on
@@ -199,63 +298,95 @@ void emit_identifier_store(const std::string& handle, std::ostream& o) {
 // records first) and stores it when the entry does not hold it already, so
 // that once the entry is complete a call writes nothing that a reader could
 // race with; then it sets its identifier if it is still null.
-void emit_message_getter(const Structure& s, std::ostream& o) {
-  o << "const rosidl_message_type_support_t *\n" << introspection_c_message_getter(s) << "(void)\n{\n";
+void emit_message_getter(const Structure& s, Printer& p) {
+  std::vector<std::string> nested_stores;
   std::size_t index = 0;
   for (const auto& f : s.fields) {
     if (f.type.is_nested) {
-      const std::string entry = member_array(s) + "[" + std::to_string(index) + "].members_";
-      o << "  {\n"
-        << "    // " << f.name << "\n"
-        << "    const rosidl_message_type_support_t * nested =\n"
-        << "      " << introspection_c_message_getter(f.type.package, f.type.kind, f.type.name) << "();\n"
-        << "    if (__atomic_load_n(&" << entry << ", __ATOMIC_ACQUIRE) != nested) {\n"
-        << "      __atomic_store_n(&" << entry << ", nested, __ATOMIC_RELEASE);\n"
-        << "    }\n"
-        << "  }\n";
+      nested_stores.push_back(render(R"(
+        {
+          // $name$
+          const rosidl_message_type_support_t * nested =
+            $getter$();
+          if (__atomic_load_n(&$entry$, __ATOMIC_ACQUIRE) != nested) {
+            __atomic_store_n(&$entry$, nested, __ATOMIC_RELEASE);
+          }
+        })", {{"name", f.name},
+              {"getter", introspection_c_message_getter(f.type.package, f.type.kind, f.type.name)},
+              {"entry", member_array(s) + "[" + std::to_string(index) + "].members_"}}));
     }
     ++index;
   }
-  emit_identifier_store(message_handle(s), o);
-  o << "  return &" << message_handle(s) << ";\n}\n\n";
+  p.emit(R"(
+    const rosidl_message_type_support_t *
+    $getter$(void)
+    {
+      $nested_stores$
+      $identifier_store$
+      return &$handle$;
+    }
+
+  )", {{"getter", introspection_c_message_getter(s)},
+       {"nested_stores", join(nested_stores, "\n")},
+       {"identifier_store", identifier_store(message_handle(s))},
+       {"handle", message_handle(s)}});
 }
 
-void emit_service(const InterfaceFile& file, const Service& svc, std::ostream& o) {
+// The service getter sets its identifier if it is still null, and fetches
+// the request and response tables only while they are still null.
+void emit_service(const InterfaceFile& file, const Service& svc, Printer& p) {
   const std::string table = service_table(file, svc);
   const std::string handle = service_handle(file, svc);
-  o << "// service " << svc.name << "\n\n"
-    << "static rosidl_typesupport_introspection_c__ServiceMembers " << table << " = {\n"
-    << "  .service_namespace_ = \"" << file.package << "__" << file.kind << "\",\n"
-    << "  .service_name_ = \"" << svc.name << "\",\n"
-    << "  .request_members_ = NULL,  // set by the handle getter\n"
-    << "  .response_members_ = NULL,  // set by the handle getter\n"
-    << "};\n\n"
-    << "static rosidl_service_type_support_t " << handle << " = {\n"
-    << "  .typesupport_identifier = NULL,  // set by the handle getter\n"
-    << "  .data = &" << table << ",\n"
-    << "  .func = get_service_typesupport_handle_function,\n"
-    << "};\n\n"
-    << "const rosidl_service_type_support_t *\n" << introspection_c_service_getter(file, svc) << "(void)\n{\n";
-  emit_identifier_store(handle, o);
-  // The request and response tables, fetched only while still null.
+  std::vector<std::string> table_stores;
   const std::pair<const char*, const Structure*> sides[] = {{"request_members_", svc.request},
                                                             {"response_members_", svc.response}};
   for (const auto& [field, structure] : sides) {
-    o << "  if (!__atomic_load_n(&" << table << "." << field << ", __ATOMIC_ACQUIRE)) {\n"
-      << "    const rosidl_message_type_support_t * message =\n"
-      << "      " << introspection_c_message_getter(*structure) << "();\n"
-      << "    __atomic_store_n(\n"
-      << "      &" << table << "." << field << ",\n"
-      << "      (const rosidl_typesupport_introspection_c__MessageMembers *)message->data, __ATOMIC_RELEASE);\n"
-      << "  }\n";
+    table_stores.push_back(render(R"(
+      if (!__atomic_load_n(&$table$.$field$, __ATOMIC_ACQUIRE)) {
+        const rosidl_message_type_support_t * message =
+          $getter$();
+        __atomic_store_n(
+          &$table$.$field$,
+          (const rosidl_typesupport_introspection_c__MessageMembers *)message->data, __ATOMIC_RELEASE);
+      })", {{"table", table}, {"field", field}, {"getter", introspection_c_message_getter(*structure)}}));
   }
-  o << "  return &" << handle << ";\n}\n\n";
+  p.emit(R"(
+    // service $name$
+
+    static rosidl_typesupport_introspection_c__ServiceMembers $table$ = {
+      .service_namespace_ = "$package$__$kind$",
+      .service_name_ = "$name$",
+      .request_members_ = NULL,  // set by the handle getter
+      .response_members_ = NULL,  // set by the handle getter
+    };
+
+    static rosidl_service_type_support_t $handle$ = {
+      .typesupport_identifier = NULL,  // set by the handle getter
+      .data = &$table$,
+      .func = get_service_typesupport_handle_function,
+    };
+
+    const rosidl_service_type_support_t *
+    $getter$(void)
+    {
+      $identifier_store$
+      $table_stores$
+      return &$handle$;
+    }
+
+  )", {{"name", svc.name},
+       {"package", file.package},
+       {"kind", file.kind},
+       {"table", table},
+       {"handle", handle},
+       {"getter", introspection_c_service_getter(file, svc)},
+       {"identifier_store", identifier_store(handle)},
+       {"table_stores", join(table_stores, "\n")}});
 }
 
 void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   const std::string path =
       file.package + "/" + file.kind + "/detail/" + file.snake_name() + "__type_support.c";
-  std::ostringstream& o = out.file("typesupport_introspection_c/" + path);
 
   // Own headers first, then those of the files whose types are nested.
   std::set<std::string> functions_headers, introspection_headers;
@@ -267,32 +398,49 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
         functions_headers.insert(c_functions_header(*nf));
         introspection_headers.insert(introspection_c_header(*nf));
       }
-  o << "// Generated from " << file.kind << "/" << file.name << "." << file.kind
-    << ": the introspection support of its C structures.\n"
-    << "#include \"" << introspection_c_header(file) << "\"\n\n"
-    << "#include <stdbool.h>\n#include <stddef.h>\n#include <string.h>\n\n"
-    << "#include \"rosidl_runtime_c/message_initialization.h\"\n"
-    << "#include \"rosidl_runtime_c/primitives_sequence_functions.h\"\n"
-    << "#include \"rosidl_runtime_c/string_functions.h\"\n"
-    << "#include \"rosidl_typesupport_introspection_c/field_types.h\"\n"
-    << "#include \"rosidl_typesupport_introspection_c/identifier.h\"\n"
-    << "#include \"rosidl_typesupport_introspection_c/message_introspection.h\"\n"
-    << "#include \"rosidl_typesupport_introspection_c/service_introspection.h\"\n\n"
-    << "#include \"" << c_functions_header(file) << "\"\n";
-  for (const auto& h : functions_headers) o << "#include \"" << h << "\"\n";
-  for (const auto& h : introspection_headers) o << "#include \"" << h << "\"\n";
-  o << "\n";
+  std::vector<std::string> includes;
+  for (const auto& h : functions_headers) includes.push_back("#include \"" + h + "\"");
+  for (const auto& h : introspection_headers) includes.push_back("#include \"" + h + "\"");
+
+  Printer p(out.file("typesupport_introspection_c/" + path));
+  p.emit(R"(
+    // Generated from $kind$/$name$.$kind$: the introspection support of its C structures.
+    #include "$header$"
+
+    #include <stdbool.h>
+    #include <stddef.h>
+    #include <string.h>
+
+    #include "rosidl_runtime_c/message_initialization.h"
+    #include "rosidl_runtime_c/primitives_sequence_functions.h"
+    #include "rosidl_runtime_c/string_functions.h"
+    #include "rosidl_typesupport_introspection_c/field_types.h"
+    #include "rosidl_typesupport_introspection_c/identifier.h"
+    #include "rosidl_typesupport_introspection_c/message_introspection.h"
+    #include "rosidl_typesupport_introspection_c/service_introspection.h"
+
+    #include "$functions_header$"
+    $includes$
+
+  )", {{"kind", file.kind},
+       {"name", file.name},
+       {"header", introspection_c_header(file)},
+       {"functions_header", c_functions_header(file)},
+       {"includes", join(includes, "\n")}});
 
   for (const auto& s : file.structures) {
-    o << "// " << s.c_name() << "\n\n";
-    emit_init_fini(s, o);
+    p.emit(R"(
+      // $t$
+
+    )", {{"t", s.c_name()}});
+    emit_init_fini(s, p);
     for (const auto& f : s.fields)
-      if (has_accessors(f)) emit_accessors(s, f, o);
-    emit_member_entries(s, o);
-    emit_message_records(s, o);
-    emit_message_getter(s, o);
+      if (has_accessors(f)) emit_accessors(s, f, p);
+    emit_member_entries(s, p);
+    emit_message_records(s, p);
+    emit_message_getter(s, p);
   }
-  for (const auto& svc : file.services) emit_service(file, svc, o);
+  for (const auto& svc : file.services) emit_service(file, svc, p);
 }
 
 }  // namespace
