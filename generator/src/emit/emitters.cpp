@@ -15,6 +15,7 @@ const std::vector<EmitterEntry>& all_emitters() {
       {"python_classes", emit_python_classes},
       {"python_test_registry", emit_python_test_registry},
       {"python_module", emit_python_module},
+      {"typesupport_introspection_cpp", emit_typesupport_introspection_cpp},
   };
   return emitters;
 }

@@ -42,6 +42,9 @@ void emit_python_classes(const Universe& universe, const Package& package, Outpu
 // The table of every structure, for the Python converter tests (test_registry/).
 void emit_python_test_registry(const Universe& universe, const Package& package, OutputSet& out);
 
+// The C++ introspection support (typesupport_introspection_cpp/).
+void emit_typesupport_introspection_cpp(const Universe& universe, const Package& package, OutputSet& out);
+
 const std::vector<EmitterEntry>& all_emitters();
 
 }  // namespace codegen
