@@ -16,6 +16,7 @@ const std::vector<EmitterEntry>& all_emitters() {
       {"python_test_registry", emit_python_test_registry},
       {"python_module", emit_python_module},
       {"typesupport_introspection_cpp", emit_typesupport_introspection_cpp},
+      {"introspection_cpp_test_layout", emit_introspection_cpp_test_layout},
   };
   return emitters;
 }

@@ -45,6 +45,9 @@ void emit_python_test_registry(const Universe& universe, const Package& package,
 // The C++ introspection support (typesupport_introspection_cpp/).
 void emit_typesupport_introspection_cpp(const Universe& universe, const Package& package, OutputSet& out);
 
+// The C++ layout of every class, for the C++ introspection tests (introspection_cpp_test/).
+void emit_introspection_cpp_test_layout(const Universe& universe, const Package& package, OutputSet& out);
+
 const std::vector<EmitterEntry>& all_emitters();
 
 }  // namespace codegen
