@@ -42,7 +42,7 @@ bool is_quaternion(const MessageMembers & table)
 
 struct Checker
 {
-  MessageInitialization mode;
+  MessageInitialization mode = MessageInitialization::ALL;
   std::vector<bool> may_change;  // bytes of strings and vectors, which are constructed in every mode
   bool saw_identity_w = false;
   std::string failure;
@@ -162,7 +162,9 @@ TEST(CppInitFini, EveryClassInEveryMode)
       std::memset(memory.get(), kFill, table.size_of_);
       table.init_function(memory.get(), mode);
 
-      Checker checker{mode, std::vector<bool>(table.size_of_, false)};
+      Checker checker;
+      checker.mode = mode;
+      checker.may_change.assign(table.size_of_, false);
       checker.check(table, memory.get(), memory.get(), table.message_name_);
       EXPECT_EQ(checker.failure, "");
       if (mode == MessageInitialization::SKIP) {
