@@ -452,9 +452,19 @@ bool pyconv_from_message_sequence(
     if (!ok) {
       sequence_init_failed(type->sequence_name);
     }
-    PyObject ** item = PySequence_Fast_ITEMS(in.fast);
+    // An element's converter runs Python code (attribute getters), which
+    // may change a list given here: each item is read afresh, within the
+    // list's current length, and held while it is converted.
     for (Py_ssize_t i = 0; ok && i < in.count; ++i) {
-      ok = type->from_py(item[i], (char *)data + (size_t)i * type->element_size);
+      if (i >= PySequence_Fast_GET_SIZE(in.fast)) {
+        PyErr_Format(PyExc_ValueError, "'%s' changed its length during the conversion", name);
+        ok = false;
+        break;
+      }
+      PyObject * item = PySequence_Fast_GET_ITEM(in.fast, i);
+      Py_INCREF(item);
+      ok = type->from_py(item, (char *)data + (size_t)i * type->element_size);
+      Py_DECREF(item);
     }
     Py_DECREF(in.fast);
   }

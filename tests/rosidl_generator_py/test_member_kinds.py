@@ -206,3 +206,21 @@ def test_message_sequences_round_trip_their_elements():
     poses = [new_foreign('geometry_msgs', 'Pose') for _ in range(2)]
     poses[1].position.x = 4.5
     assert stored('sequence<geometry_msgs/msg/Pose>', tuple(poses)) == poses
+
+
+def test_a_message_list_that_an_element_empties_during_the_conversion_fails():
+    element = pyconv_harness.api('DectObject2D').python_class
+    objects = []
+
+    class Emptying(element):
+        __slots__ = ()
+        __module__ = element.__module__
+
+        def __getattribute__(self, name):
+            if name == 'prob':
+                objects.clear()
+            return element.__getattribute__(self, name)
+    Emptying.__name__ = element.__name__
+    objects.extend([Emptying(), element(), element()])
+    with pytest.raises(ValueError, match="'objects' changed its length during the conversion"):
+        stored('sequence<talvoren_protocol/msg/DectObject2D>', objects)

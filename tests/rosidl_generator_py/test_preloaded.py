@@ -26,6 +26,7 @@ def test_c_allocation_failures_raise_and_leave_a_structure_that_destroys_cleanly
     assert 'RuntimeError: unable to create talvoren_protocol__msg__Point2D__Sequence ros_message' in texts
     assert 'RuntimeError: unable to create geometry_msgs__msg__Pose__Sequence ros_message' in texts
     assert 'RuntimeError: unable to create double__Sequence ros_message' in texts
+    assert 'RuntimeError: unable to create int8__Sequence ros_message' in texts
     assert any(t.startswith("MemoryError: unable to store the string of '") for t in texts)
     assert all(t.startswith(('RuntimeError: unable to create ', 'MemoryError: unable to store the string of '))
                for t in texts), texts

@@ -70,10 +70,11 @@ void emit_class(const Universe& u, const InterfaceFile& file, const Structure& s
   std::string slots, inits;
   if (!s.has_placeholder) {
     for (const auto& f : s.fields) {
-      slots += "'" + f.name + "', ";
+      slots += (slots.empty() ? "'" : ", '") + f.name + "'";
       inits += render("self.$name$ = $value$\n", {{"name", f.name}, {"value", default_value(u, file, f)}});
     }
   }
+  if (s.fields.size() == 1 && !s.has_placeholder) slots += ",";  // a one-element tuple
   if (inits.empty()) inits = "pass\n";
   p.emit(R"(
 
