@@ -13,6 +13,7 @@
 
 #include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
+#include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
 
 namespace codegen {
@@ -62,12 +63,18 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
           ": the dispatch type support handle getters of its types.",
       {"\"rosidl_runtime_c/action_type_support_struct.h\"", "\"rosidl_runtime_c/message_type_support_struct.h\"",
        "\"rosidl_runtime_c/service_type_support_struct.h\""});
-  for (const auto& s : file.structures)
-    o << "const rosidl_message_type_support_t *\n" << dispatch_message_getter(s) << "(void);\n";
-  for (const auto& svc : file.services)
-    o << "const rosidl_service_type_support_t *\n" << dispatch_service_getter(file, svc) << "(void);\n";
-  if (file.action)
-    o << "const rosidl_action_type_support_t *\n" << action_getter(file, *file.action) << "(void);\n";
+  {
+    Printer p(o);
+    const char* const declaration = R"(
+      const rosidl_$record$_type_support_t *
+      $getter$(void);
+    )";
+    for (const auto& s : file.structures)
+      p.emit(declaration, {{"record", "message"}, {"getter", dispatch_message_getter(s)}});
+    for (const auto& svc : file.services)
+      p.emit(declaration, {{"record", "service"}, {"getter", dispatch_service_getter(file, svc)}});
+    if (file.action) p.emit(declaration, {{"record", "action"}, {"getter", action_getter(file, *file.action)}});
+  }
   close_c_header(o, path);
 }
 
@@ -75,125 +82,185 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
 // and getter. `record` is "message" or "service".
 void emit_dispatch(const std::string& prefix, const std::string& package, const std::string& record,
                    const std::string symbols[2], const std::string& handle, const std::string& getter,
-                   std::ostream& o) {
-  const std::string handle_type = "rosidl_" + record + "_type_support_t";
-  o << "static const char * const " << prefix << "symbol_names[2] = {\n";
-  for (int i = 0; i < 2; ++i) o << "  \"" << symbols[i] << "\",\n";
-  o << "};\n\n"
-    << "// one slot per implementation, owned by the dispatch function\n"
-    << "static void * " << prefix << "slots[2] = {NULL, NULL};\n\n"
-    << "static const type_support_map_t " << prefix << "type_support_map = {\n"
-    << "  .size = 2,\n"
-    << "  .package_name = \"" << package << "\",\n"
-    << "  .typesupport_identifier = implementation_identifiers,\n"
-    << "  .symbol_name = " << prefix << "symbol_names,\n"
-    << "  .data = " << prefix << "slots,\n"
-    << "};\n\n"
-    << handle_type << " " << handle << " __attribute__((visibility(\"hidden\"))) = {\n"
-    << "  .typesupport_identifier = NULL,  // set when the library is loaded\n"
-    << "  .data = &" << prefix << "type_support_map,\n"
-    << "  .func = rosidl_typesupport_c__get_" << record << "_typesupport_handle_function,\n"
-    << "};\n\n"
-    << "const " << handle_type << " *\n" << getter << "(void)\n{\n"
-    << "  return &" << handle << ";\n}\n\n";
+                   Printer& p) {
+  p.emit(R"(
+    static const char * const $prefix$symbol_names[2] = {
+      "$symbol0$",
+      "$symbol1$",
+    };
+
+    // one slot per implementation, owned by the dispatch function
+    static void * $prefix$slots[2] = {NULL, NULL};
+
+    static const type_support_map_t $prefix$type_support_map = {
+      .size = 2,
+      .package_name = "$package$",
+      .typesupport_identifier = implementation_identifiers,
+      .symbol_name = $prefix$symbol_names,
+      .data = $prefix$slots,
+    };
+
+    rosidl_$record$_type_support_t $handle$ __attribute__((visibility("hidden"))) = {
+      .typesupport_identifier = NULL,  // set when the library is loaded
+      .data = &$prefix$type_support_map,
+      .func = rosidl_typesupport_c__get_$record$_typesupport_handle_function,
+    };
+
+    const rosidl_$record$_type_support_t *
+    $getter$(void)
+    {
+      return &$handle$;
+    }
+
+  )", {{"prefix", prefix},
+       {"symbol0", symbols[0]},
+       {"symbol1", symbols[1]},
+       {"package", package},
+       {"record", record},
+       {"handle", handle},
+       {"getter", getter}});
 }
 
 // The action record: its five handles, fetched on every call, each through
 // its getter, and stored where the record does not hold that handle yet (all
 // five return the same address on every call, so a complete record is never
 // written again and readers of it never race with a call).
-void emit_action(const InterfaceFile& file, const Action& a, std::ostream& o) {
+void emit_action(const InterfaceFile& file, const Action& a, Printer& p) {
   const std::string rec = record_prefix(file.package, file.kind, a.name) + "action_type_support";
-  o << "// action " << a.name << "\n\n"
-    << "static rosidl_action_type_support_t " << rec << " = {\n"
-    << "  .goal_service_type_support = NULL,\n"
-    << "  .result_service_type_support = NULL,\n"
-    << "  .cancel_service_type_support = NULL,\n"
-    << "  .feedback_message_type_support = NULL,\n"
-    << "  .status_message_type_support = NULL,\n"
-    << "};\n\n"
-    << "const rosidl_action_type_support_t *\n" << action_getter(file, a) << "(void)\n{\n";
-  const std::pair<const char*, std::string> stores[] = {
-      {"goal_service_type_support", dispatch_service_getter(file, *a.send_goal)},
-      {"result_service_type_support", dispatch_service_getter(file, *a.get_result)},
-      {"cancel_service_type_support", service_getter("rosidl_typesupport_c", "action_msgs", "srv", "CancelGoal")},
-      {"feedback_message_type_support", dispatch_message_getter(*a.feedback_message)},
-      {"status_message_type_support", message_getter("rosidl_typesupport_c", "action_msgs", "msg", "GoalStatusArray")},
+  struct Store {
+    const char* field;
+    const char* record;
+    std::string getter;
   };
-  for (const auto& [field, getter] : stores) {
-    const std::string type = std::string(field).find("message") != std::string::npos
-                                 ? "rosidl_message_type_support_t"
-                                 : "rosidl_service_type_support_t";
-    o << "  {\n"
-      << "    const " << type << " * handle = " << getter << "();\n"
-      << "    if (__atomic_load_n(&" << rec << "." << field << ", __ATOMIC_ACQUIRE) != handle) {\n"
-      << "      __atomic_store_n(&" << rec << "." << field << ", handle, __ATOMIC_RELEASE);\n"
-      << "    }\n"
-      << "  }\n";
+  const Store stores[] = {
+      {"goal_service_type_support", "service", dispatch_service_getter(file, *a.send_goal)},
+      {"result_service_type_support", "service", dispatch_service_getter(file, *a.get_result)},
+      {"cancel_service_type_support", "service",
+       service_getter("rosidl_typesupport_c", "action_msgs", "srv", "CancelGoal")},
+      {"feedback_message_type_support", "message", dispatch_message_getter(*a.feedback_message)},
+      {"status_message_type_support", "message",
+       message_getter("rosidl_typesupport_c", "action_msgs", "msg", "GoalStatusArray")},
+  };
+  std::vector<std::string> body;
+  for (const auto& store : stores) {
+    body.push_back(render(R"(
+      {
+        const rosidl_$record$_type_support_t * handle = $getter$();
+        if (__atomic_load_n(&$rec$.$field$, __ATOMIC_ACQUIRE) != handle) {
+          __atomic_store_n(&$rec$.$field$, handle, __ATOMIC_RELEASE);
+        }
+      })", {{"record", store.record}, {"getter", store.getter}, {"rec", rec}, {"field", store.field}}));
   }
-  o << "  return &" << rec << ";\n}\n\n";
+  p.emit(R"(
+    // action $name$
+
+    static rosidl_action_type_support_t $rec$ = {
+      .goal_service_type_support = NULL,
+      .result_service_type_support = NULL,
+      .cancel_service_type_support = NULL,
+      .feedback_message_type_support = NULL,
+      .status_message_type_support = NULL,
+    };
+
+    const rosidl_action_type_support_t *
+    $getter$(void)
+    {
+      $body$
+      return &$rec$;
+    }
+
+  )", {{"name", a.name}, {"rec", rec}, {"getter", action_getter(file, a)}, {"body", join(body, "\n")}});
 }
 
 void emit_source(const InterfaceFile& file, OutputSet& out) {
   const std::string path = file.package + "/" + file.kind + "/" + file.snake_name() + "__type_support_c.c";
-  std::ostringstream& o = out.file("typesupport_c/" + path);
-  o << "// Generated from " << file.kind << "/" << file.name << "." << file.kind
-    << ": the dispatch type support of its types.\n"
-    << "#include \"" << header_path(file) << "\"\n\n"
-    << "#include <stddef.h>\n\n"
-    << "#include \"rosidl_typesupport_c/message_type_support_dispatch.h\"\n"
-    << "#include \"rosidl_typesupport_c/service_type_support_dispatch.h\"\n"
-    << "#include \"rosidl_typesupport_c/type_support_map.h\"\n\n";
-  if (file.action)
-    o << "// the cancel service and status message of every action\n"
-      << "const rosidl_service_type_support_t *\n"
-      << service_getter("rosidl_typesupport_c", "action_msgs", "srv", "CancelGoal") << "(void);\n"
-      << "const rosidl_message_type_support_t *\n"
-      << message_getter("rosidl_typesupport_c", "action_msgs", "msg", "GoalStatusArray") << "(void);\n\n";
-  o << "// the implementations every map names, in map order\n"
-    << "static const char * const implementation_identifiers[2] = {\n";
-  for (const char* impl : kImplementations) o << "  \"" << impl << "\",\n";
-  o << "};\n\n";
+  Printer p(out.file("typesupport_c/" + path));
+  p.emit(R"(
+    // Generated from $kind$/$name$.$kind$: the dispatch type support of its types.
+    #include "$header$"
+
+    #include <stddef.h>
+
+    #include "rosidl_typesupport_c/message_type_support_dispatch.h"
+    #include "rosidl_typesupport_c/service_type_support_dispatch.h"
+    #include "rosidl_typesupport_c/type_support_map.h"
+
+  )", {{"kind", file.kind}, {"name", file.name}, {"header", header_path(file)}});
+  if (file.action) {
+    p.emit(R"(
+      // the cancel service and status message of every action
+      const rosidl_service_type_support_t *
+      $cancel_getter$(void);
+      const rosidl_message_type_support_t *
+      $status_getter$(void);
+
+    )", {{"cancel_getter", service_getter("rosidl_typesupport_c", "action_msgs", "srv", "CancelGoal")},
+         {"status_getter", message_getter("rosidl_typesupport_c", "action_msgs", "msg", "GoalStatusArray")}});
+  }
+  p.emit(R"(
+    // the implementations every map names, in map order
+    static const char * const implementation_identifiers[2] = {
+      "$implementation0$",
+      "$implementation1$",
+    };
+
+  )", {{"implementation0", kImplementations[0]}, {"implementation1", kImplementations[1]}});
   for (const auto& s : file.structures) {
-    o << "// " << s.c_name() << "\n\n";
+    p.emit(R"(
+      // $t$
+
+    )", {{"t", s.c_name()}});
     const std::string symbols[2] = {message_getter(kImplementations[0], s.package, s.kind, s.name),
                                     message_getter(kImplementations[1], s.package, s.kind, s.name)};
     emit_dispatch(record_prefix(s.package, s.kind, s.name), s.package, "message", symbols, message_handle(s),
-                  dispatch_message_getter(s), o);
+                  dispatch_message_getter(s), p);
   }
   for (const auto& svc : file.services) {
-    o << "// service " << svc.name << "\n\n";
+    p.emit(R"(
+      // service $name$
+
+    )", {{"name", svc.name}});
     const std::string symbols[2] = {service_getter(kImplementations[0], file.package, file.kind, svc.name),
                                     service_getter(kImplementations[1], file.package, file.kind, svc.name)};
     emit_dispatch(record_prefix(file.package, file.kind, svc.name), file.package, "service", symbols,
-                  service_handle(file, svc), dispatch_service_getter(file, svc), o);
+                  service_handle(file, svc), dispatch_service_getter(file, svc), p);
   }
-  if (file.action) emit_action(file, *file.action, o);
+  if (file.action) emit_action(file, *file.action, p);
 }
 
 // The library's one load-time initializer.
 void emit_load_initializer(const Package& package, OutputSet& out) {
-  std::ostringstream& o = out.file("typesupport_c/" + package.name + "/" + package.name + "__type_support_c_load.c");
-  o << "// Generated: the load-time initializer of the dispatch library of " << package.name
-    << ",\n// which stores the dispatch identifier into every message and service handle.\n"
-    << "#include \"rosidl_runtime_c/message_type_support_struct.h\"\n"
-    << "#include \"rosidl_runtime_c/service_type_support_struct.h\"\n"
-    << "#include \"rosidl_typesupport_c/identifier.h\"\n\n"
-    << "// the handles, defined (not exported) in the sources of the interface files\n";
+  std::vector<std::string> declarations, stores;
   for (const auto& f : package.files) {
-    for (const auto& s : f.structures)
-      o << "extern rosidl_message_type_support_t " << message_handle(s) << " __attribute__((visibility(\"hidden\")));\n";
-    for (const auto& svc : f.services)
-      o << "extern rosidl_service_type_support_t " << service_handle(f, svc)
-        << " __attribute__((visibility(\"hidden\")));\n";
+    for (const auto& s : f.structures) {
+      declarations.push_back("extern rosidl_message_type_support_t " + message_handle(s) +
+                             " __attribute__((visibility(\"hidden\")));");
+      stores.push_back(message_handle(s) + ".typesupport_identifier = identifier;");
+    }
+    for (const auto& svc : f.services) {
+      declarations.push_back("extern rosidl_service_type_support_t " + service_handle(f, svc) +
+                             " __attribute__((visibility(\"hidden\")));");
+      stores.push_back(service_handle(f, svc) + ".typesupport_identifier = identifier;");
+    }
   }
-  o << "\n__attribute__((constructor))\nstatic void " << package.name << "__rosidl_typesupport_c__store_identifiers(void)\n{\n"
-    << "  const char * identifier = rosidl_typesupport_c__typesupport_identifier;\n";
-  for (const auto& f : package.files) {
-    for (const auto& s : f.structures) o << "  " << message_handle(s) << ".typesupport_identifier = identifier;\n";
-    for (const auto& svc : f.services) o << "  " << service_handle(f, svc) << ".typesupport_identifier = identifier;\n";
-  }
-  o << "}\n";
+  Printer p(out.file("typesupport_c/" + package.name + "/" + package.name + "__type_support_c_load.c"));
+  p.emit(R"(
+    // Generated: the load-time initializer of the dispatch library of $package$,
+    // which stores the dispatch identifier into every message and service handle.
+    #include "rosidl_runtime_c/message_type_support_struct.h"
+    #include "rosidl_runtime_c/service_type_support_struct.h"
+    #include "rosidl_typesupport_c/identifier.h"
+
+    // the handles, defined (not exported) in the sources of the interface files
+    $declarations$
+
+    __attribute__((constructor))
+    static void $package$__rosidl_typesupport_c__store_identifiers(void)
+    {
+      const char * identifier = rosidl_typesupport_c__typesupport_identifier;
+      $stores$
+    }
+  )", {{"package", package.name}, {"declarations", join(declarations, "\n")}, {"stores", join(stores, "\n")}});
 }
 
 }  // namespace
