@@ -393,7 +393,9 @@ void emit_service_records(const InterfaceFile& file, const Service& svc, Printer
 
 // While either table of the service is null, the template getter fetches
 // both through the request's and the response's template getters and
-// stores both.
+// rewrites both fields. A field that already holds the fetched table is
+// left as it is: another thread may be reading it with a plain load, and
+// the store would change nothing.
 std::string service_getters(const InterfaceFile& file, const Service& svc) {
   return render(R"(
     template<>
@@ -408,14 +410,10 @@ std::string service_getters(const InterfaceFile& file, const Service& svc) {
       {
         const rosidl_message_type_support_t * request =
           get_message_type_support_handle<$request$>();
-        __atomic_store_n(
-          &service_members->request_members_,
-          static_cast<const MessageMembers *>(request->data), __ATOMIC_RELEASE);
+        store_members(&service_members->request_members_, static_cast<const MessageMembers *>(request->data));
         const rosidl_message_type_support_t * response =
           get_message_type_support_handle<$response$>();
-        __atomic_store_n(
-          &service_members->response_members_,
-          static_cast<const MessageMembers *>(response->data), __ATOMIC_RELEASE);
+        store_members(&service_members->response_members_, static_cast<const MessageMembers *>(response->data));
       }
       return &handle;
     }
@@ -563,7 +561,7 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
 
     namespace rosidl_typesupport_introspection_cpp
     {
-
+    $store_members$
     $templates$
 
     }  // namespace rosidl_typesupport_introspection_cpp
@@ -581,6 +579,24 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
           {"includes", join(includes, "\n")},
           {"package", file.package},
           {"records", record_text},
+          {"store_members", file.services.empty() ? "" : render(R"(
+            namespace
+            {
+
+            // Stores a service's request or response table into its field unless
+            // the field holds it already, so that of getters racing on first use
+            // one writes and the others see its write.
+            void store_members(const MessageMembers ** field, const MessageMembers * members)
+            {
+              const MessageMembers * current = __atomic_load_n(field, __ATOMIC_ACQUIRE);
+              while (current != members &&
+                !__atomic_compare_exchange_n(field, &current, members, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+              {
+              }
+            }
+
+            }  // namespace
+          )")},
           {"templates", join(templates, "\n\n")},
           {"c_getters", join(c_getters, "\n\n")}});
 }
