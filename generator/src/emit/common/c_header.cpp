@@ -1,21 +1,59 @@
 #include "emit/common/c_header.hpp"
 
 #include "emit/common/c_names.hpp"
+#include "emit/common/printer.hpp"
 
 namespace codegen {
+namespace {
+
+// Stands for the declarations where the frame is split in two.
+const char* const kSplit = "\x01";
+
+std::string frame(const std::string& path, const std::string& banner, const std::vector<std::string>& includes,
+                  const std::string& declarations) {
+  std::vector<std::string> include_lines;
+  for (const auto& inc : includes) include_lines.push_back("#include " + inc);
+  return render(R"(
+    // $banner$
+    #ifndef $guard$
+    #define $guard$
+
+    $includes$
+
+    #ifdef __cplusplus
+    extern "C" {
+    #endif
+
+    $declarations$
+    #ifdef __cplusplus
+    }
+    #endif
+
+    #endif  // $guard$
+  )", {{"banner", banner},
+       {"guard", include_guard(path)},
+       {"includes", join(include_lines, "\n")},
+       {"declarations", declarations}});
+}
+
+}  // namespace
+
+void write_c_header(OutputSet& out, const std::string& dir, const std::string& path, const std::string& banner,
+                    const std::vector<std::string>& includes, const std::string& declarations) {
+  out.file(dir + "/" + path) << frame(path, banner, includes, declarations);
+}
 
 std::ostringstream& open_c_header(OutputSet& out, const std::string& dir, const std::string& path,
                                   const std::string& banner, const std::vector<std::string>& includes) {
   std::ostringstream& o = out.file(dir + "/" + path);
-  const std::string guard = include_guard(path);
-  o << "// " << banner << "\n#ifndef " << guard << "\n#define " << guard << "\n\n";
-  for (const auto& inc : includes) o << "#include " << inc << "\n";
-  o << "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
+  const std::string text = frame(path, banner, includes, kSplit);
+  o << text.substr(0, text.find(kSplit));
   return o;
 }
 
 void close_c_header(std::ostream& o, const std::string& path) {
-  o << "\n#ifdef __cplusplus\n}\n#endif\n\n#endif  // " << include_guard(path) << "\n";
+  const std::string text = frame(path, "", {}, kSplit);
+  o << text.substr(text.find(kSplit) + 1);
 }
 
 }  // namespace codegen

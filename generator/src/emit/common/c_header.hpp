@@ -11,10 +11,17 @@
 
 namespace codegen {
 
-// Starts the header `path` below `dir` ("rosidl_generator_c",
-// "typesupport_c", ...). `includes` are written as given, each between
-// quotes or angle brackets already ("<stdbool.h>", "\"rosidl_runtime_c/string.h\"").
-// Returns the stream to write the declarations to; end with close_c_header.
+// Writes the header `path` below `dir` ("rosidl_generator_c",
+// "typesupport_c", ...): the frame around `declarations`, which are written
+// as given (normally ending with a line feed). `includes` are written as
+// given, each between quotes or angle brackets already ("<stdbool.h>",
+// "\"rosidl_runtime_c/string.h\"").
+void write_c_header(OutputSet& out, const std::string& dir, const std::string& path, const std::string& banner,
+                    const std::vector<std::string>& includes, const std::string& declarations);
+
+// The same frame in two steps, for writing the declarations to a stream:
+// open_c_header starts the header and returns the stream to write them to;
+// close_c_header ends it.
 std::ostringstream& open_c_header(OutputSet& out, const std::string& dir, const std::string& path,
                                   const std::string& banner, const std::vector<std::string>& includes);
 void close_c_header(std::ostream& o, const std::string& path);

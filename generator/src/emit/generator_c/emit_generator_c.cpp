@@ -63,10 +63,9 @@ void emit_struct_header(const Universe& u, const InterfaceFile& file, OutputSet&
   const std::string path = c_struct_header(file);
   std::vector<std::string> includes = {"<stdbool.h>", "<stddef.h>", "<stdint.h>"};
   for (const auto& inc : struct_header_includes(u, file)) includes.push_back("\"" + inc + "\"");
-  std::ostringstream& o = open_c_header(out, "rosidl_generator_c", path,
-                                        banner(file, "the C structures of this interface."), includes);
+  std::ostringstream declarations;
   {
-    Printer p(o);
+    Printer p(declarations);
     for (const auto& s : file.structures) {
       std::vector<std::string> members;
       for (const auto& f : s.fields) members.push_back(c_member_declaration(f));
@@ -86,16 +85,15 @@ void emit_struct_header(const Universe& u, const InterfaceFile& file, OutputSet&
       )", {{"t", s.c_name()}, {"members", join(members, "\n")}});
     }
   }
-  close_c_header(o, path);
+  write_c_header(out, "rosidl_generator_c", path, banner(file, "the C structures of this interface."), includes,
+                 declarations.str());
 }
 
 void emit_functions_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = c_functions_header(file);
-  std::ostringstream& o =
-      open_c_header(out, "rosidl_generator_c", path, banner(file, "the functions of its C structures."),
-                    {"<stdbool.h>", "<stddef.h>", "\"" + c_struct_header(file) + "\""});
+  std::ostringstream declarations;
   {
-    Printer p(o);
+    Printer p(declarations);
     for (const auto& s : file.structures) {
       p.emit(R"(
         bool $t$__init($t$ * msg);
@@ -114,7 +112,8 @@ void emit_functions_header(const InterfaceFile& file, OutputSet& out) {
       )", {{"t", s.c_name()}});
     }
   }
-  close_c_header(o, path);
+  write_c_header(out, "rosidl_generator_c", path, banner(file, "the functions of its C structures."),
+                 {"<stdbool.h>", "<stddef.h>", "\"" + c_struct_header(file) + "\""}, declarations.str());
 }
 
 void emit_umbrella_header(const InterfaceFile& file, OutputSet& out) {

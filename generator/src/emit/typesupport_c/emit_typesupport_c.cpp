@@ -57,14 +57,9 @@ std::string header_path(const InterfaceFile& f) {
 
 void emit_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = header_path(file);
-  std::ostringstream& o = open_c_header(
-      out, "typesupport_c", path,
-      "Generated from " + file.kind + "/" + file.name + "." + file.kind +
-          ": the dispatch type support handle getters of its types.",
-      {"\"rosidl_runtime_c/action_type_support_struct.h\"", "\"rosidl_runtime_c/message_type_support_struct.h\"",
-       "\"rosidl_runtime_c/service_type_support_struct.h\""});
+  std::ostringstream declarations;
   {
-    Printer p(o);
+    Printer p(declarations);
     const char* const declaration = R"(
       const rosidl_$record$_type_support_t *
       $getter$(void);
@@ -75,7 +70,13 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
       p.emit(declaration, {{"record", "service"}, {"getter", dispatch_service_getter(file, svc)}});
     if (file.action) p.emit(declaration, {{"record", "action"}, {"getter", action_getter(file, *file.action)}});
   }
-  close_c_header(o, path);
+  write_c_header(
+      out, "typesupport_c", path,
+      "Generated from " + file.kind + "/" + file.name + "." + file.kind +
+          ": the dispatch type support handle getters of its types.",
+      {"\"rosidl_runtime_c/action_type_support_struct.h\"", "\"rosidl_runtime_c/message_type_support_struct.h\"",
+       "\"rosidl_runtime_c/service_type_support_struct.h\""},
+      declarations.str());
 }
 
 // The map of one type (symbol names, slots, map record), then its handle

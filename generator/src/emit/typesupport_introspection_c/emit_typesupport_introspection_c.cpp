@@ -73,13 +73,9 @@ bool has_accessors(const Field& f) { return f.cardinality != Cardinality::Single
 
 void emit_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = introspection_c_header(file);
-  std::ostringstream& o = open_c_header(
-      out, "typesupport_introspection_c", path,
-      "Generated from " + file.kind + "/" + file.name + "." + file.kind +
-          ": the introspection handle getters of its C structures.",
-      {"\"rosidl_runtime_c/message_type_support_struct.h\"", "\"rosidl_runtime_c/service_type_support_struct.h\""});
+  std::ostringstream declarations;
   {
-    Printer p(o);
+    Printer p(declarations);
     for (const auto& s : file.structures) {
       p.emit(R"(
         const rosidl_message_type_support_t *
@@ -93,7 +89,12 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
       )", {{"getter", introspection_c_service_getter(file, svc)}});
     }
   }
-  close_c_header(o, path);
+  write_c_header(
+      out, "typesupport_introspection_c", path,
+      "Generated from " + file.kind + "/" + file.name + "." + file.kind +
+          ": the introspection handle getters of its C structures.",
+      {"\"rosidl_runtime_c/message_type_support_struct.h\"", "\"rosidl_runtime_c/service_type_support_struct.h\""},
+      declarations.str());
 }
 
 // The init entry forwards to __init and the fini entry to __fini. The init
