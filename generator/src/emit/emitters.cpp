@@ -17,6 +17,7 @@ const std::vector<EmitterEntry>& all_emitters() {
       {"python_module", emit_python_module},
       {"typesupport_introspection_cpp", emit_typesupport_introspection_cpp},
       {"introspection_cpp_test_layout", emit_introspection_cpp_test_layout},
+      {"typesupport_fastrtps_cpp", emit_typesupport_fastrtps_cpp},
   };
   return emitters;
 }

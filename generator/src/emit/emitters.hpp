@@ -41,6 +41,8 @@ void emit_rosidl_generator_py(const Universe& universe, const Package& package, 
 void emit_python_classes(const Universe& universe, const Package& package, OutputSet& out);
 // The table of every structure, for the Python converter tests (test_registry/).
 void emit_python_test_registry(const Universe& universe, const Package& package, OutputSet& out);
+// The C++ CDR type support (typesupport_fastrtps_cpp/).
+void emit_typesupport_fastrtps_cpp(const Universe& universe, const Package& package, OutputSet& out);
 
 // The C++ introspection support (typesupport_introspection_cpp/).
 void emit_typesupport_introspection_cpp(const Universe& universe, const Package& package, OutputSet& out);

@@ -1,0 +1,96 @@
+#include "cdr_members.hpp"
+
+#include <string.h>
+
+#include "fastcdr/exceptions/BadParamException.h"
+#include "fastcdr/exceptions/NotEnoughMemoryException.h"
+
+namespace talvoren_fastrtps_cpp
+{
+
+namespace
+{
+
+// The longest text a CDR string can carry: its length counts the NUL too.
+constexpr size_t kMaxStringCharacters = UINT32_MAX - 1u;
+
+// Fast-CDR keeps the end of the readable bytes in a private member and has
+// no accessor for it. An explicit template instantiation may name a private
+// member, so the instantiation below hands its address to
+// end_of_stream_member(), through which bytes_left() reads it.
+using EndMember = eprosima::fastcdr::FastBuffer::iterator eprosima::fastcdr::Cdr::*;
+
+EndMember end_of_stream_member();
+
+template<EndMember Member>
+struct EndOfStream
+{
+  friend EndMember end_of_stream_member()
+  {
+    return Member;
+  }
+};
+
+template struct EndOfStream<&eprosima::fastcdr::Cdr::m_lastPosition>;
+
+size_t bytes_left(eprosima::fastcdr::Cdr & cdr)
+{
+  eprosima::fastcdr::FastBuffer::iterator & end = cdr.*end_of_stream_member();
+  return static_cast<size_t>(&end - cdr.getCurrentPosition());
+}
+
+}  // namespace
+
+void refuse_count()
+{
+  throw eprosima::fastcdr::exception::BadParamException(
+          "sequence has more elements than a CDR count can hold");
+}
+
+void refuse_string()
+{
+  throw eprosima::fastcdr::exception::BadParamException(
+          "string is longer than a CDR string length can hold");
+}
+
+void check_long_string(const std::string & string)
+{
+  if (strlen(string.c_str()) > kMaxStringCharacters) {
+    refuse_string();
+  }
+}
+
+void write_string_sequence(eprosima::fastcdr::Cdr & cdr, const std::vector<std::string> & sequence)
+{
+  check_count(sequence.size());
+  for (const auto & element : sequence) {
+    if (element.size() >= UINT32_MAX) {
+      check_long_string(element);
+    }
+  }
+  eprosima::fastcdr::Cdr::state before(cdr);
+  cdr.serialize(static_cast<int32_t>(sequence.size()));
+  try {
+    for (const auto & element : sequence) {
+      cdr.serialize(element.c_str());
+    }
+  } catch (eprosima::fastcdr::exception::Exception & ex) {
+    cdr.setState(before);
+    ex.raise();
+  }
+}
+
+uint32_t read_message_count(eprosima::fastcdr::Cdr & cdr, size_t min_element_size)
+{
+  eprosima::fastcdr::Cdr::state before(cdr);
+  uint32_t count = 0;
+  cdr.deserialize(count);
+  if (static_cast<uint64_t>(count) * min_element_size > bytes_left(cdr)) {
+    cdr.setState(before);
+    throw eprosima::fastcdr::exception::NotEnoughMemoryException(
+            eprosima::fastcdr::exception::NotEnoughMemoryException::NOT_ENOUGH_MEMORY_MESSAGE_DEFAULT);
+  }
+  return count;
+}
+
+}  // namespace talvoren_fastrtps_cpp
