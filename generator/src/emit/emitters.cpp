@@ -18,6 +18,7 @@ const std::vector<EmitterEntry>& all_emitters() {
       {"typesupport_introspection_cpp", emit_typesupport_introspection_cpp},
       {"introspection_cpp_test_layout", emit_introspection_cpp_test_layout},
       {"typesupport_fastrtps_cpp", emit_typesupport_fastrtps_cpp},
+      {"cpp_test_table", emit_cpp_test_table},
   };
   return emitters;
 }

@@ -49,6 +49,8 @@ void emit_typesupport_introspection_cpp(const Universe& universe, const Package&
 
 // The C++ layout of every class, for the C++ introspection tests (introspection_cpp_test/).
 void emit_introspection_cpp_test_layout(const Universe& universe, const Package& package, OutputSet& out);
+// Copies from the C structures into the C++ classes, for the C++ tests (cpp_test_table/).
+void emit_cpp_test_table(const Universe& universe, const Package& package, OutputSet& out);
 
 const std::vector<EmitterEntry>& all_emitters();
 
