@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fastcdr/Cdr.h"
+#include "rosidl_runtime_c/message_type_support_struct.h"
 #include "rosidl_runtime_c/string.h"
 
 struct cpp_test_structure_entry
@@ -24,6 +25,8 @@ struct cpp_test_structure_entry
   bool (*cdr_deserialize)(eprosima::fastcdr::Cdr & cdr, void * message);
   size_t (*get_serialized_size)(const void * message, size_t current_alignment);
   size_t (*max_serialized_size)(bool & full_bounded, bool & is_plain, size_t current_alignment);
+  // the C++ CDR message handle getter of the class (template specialization)
+  const rosidl_message_type_support_t * (*message_handle)();
 };
 
 // Numbers and booleans: the same value.

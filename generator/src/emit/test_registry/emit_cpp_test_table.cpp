@@ -60,6 +60,7 @@ void emit_cpp_test_table(const Universe& universe, const Package& package, Outpu
           return $ns$::get_serialized_size(*static_cast<const $cls$ *>(m), current_alignment);
         },
         $ns$::max_serialized_size_$name$,
+        rosidl_typesupport_fastrtps_cpp::get_message_type_support_handle<$cls$>,
       },
     )", {{"c", s->c_name()}, {"cls", cpp_class(*s)}, {"ns", s->package + "::" + s->kind + "::typesupport_fastrtps_cpp"},
          {"name", s->name}});
