@@ -1,0 +1,157 @@
+// Hostile input for every structure: every truncation of a valid encoding,
+// a forged count of 0xFFFFFFFF in every place of it, and random mutations
+// end in one of Fast-CDR's exceptions or in a message that writes again
+// within its size (a mutation may happen to be a valid encoding), never in
+// a crash, an invalid access, a leak or a large allocation. CI runs this
+// program under valgrind, which checks the libraries' reads, writes and
+// releases as well. The program counts allocations through its own
+// operator new, which the libraries' vectors and strings use too.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <random>
+
+#include "cpp_cdr_support.hpp"
+#include "fastcdr/exceptions/Exception.h"
+
+namespace {
+
+size_t g_largest_allocation = 0;
+
+}  // namespace
+
+void * operator new(size_t size)
+{
+  if (size > g_largest_allocation) {
+    g_largest_allocation = size;
+  }
+  if (void * p = std::malloc(size ? size : 1)) {
+    return p;
+  }
+  throw std::bad_alloc();
+}
+
+void operator delete(void * p) noexcept
+{
+  std::free(p);
+}
+
+void operator delete(void * p, size_t) noexcept
+{
+  std::free(p);
+}
+
+namespace {
+
+using cdr_test::Bytes;
+using cpp_cdr_test::Object;
+
+// The most a reader may allocate at once for `input_size` bytes: a received
+// count never exceeds the bytes left, and no element takes more than 64
+// bytes of memory per byte of its shortest encoding.
+size_t allocation_limit(size_t input_size)
+{
+  return 64 * input_size + 1024;
+}
+
+// Reads `bytes` into a fresh object (or one that holds other content);
+// returns true when the read succeeded, false for Fast-CDR's exception. A
+// message read successfully must be valid: it writes again within its size.
+bool decode(const cpp_test_structure_entry & e, const Bytes & bytes, bool over_filled)
+{
+  Object target(e);
+  if (over_filled) {
+    cdr_test::Message other(cdr_test::structure(e.c_name), 99);
+    e.copy_from_c(other.get(), target.get());
+  }
+  const auto * cb = cpp_cdr_test::callbacks(e.c_name);
+  g_largest_allocation = 0;
+  try {
+    cdr_test::Reader reader(bytes);
+    EXPECT_TRUE(cb->cdr_deserialize(reader.cdr(), target.get()));
+  } catch (const eprosima::fastcdr::exception::Exception &) {
+    EXPECT_LE(g_largest_allocation, allocation_limit(bytes.size())) << e.c_name;
+    return false;
+  }
+  EXPECT_LE(g_largest_allocation, allocation_limit(bytes.size())) << e.c_name;
+  eprosima::fastcdr::FastBuffer buffer;
+  eprosima::fastcdr::Cdr cdr(buffer);
+  EXPECT_TRUE(cb->cdr_serialize(target.get(), cdr)) << e.c_name;
+  EXPECT_GE(cb->get_serialized_size(target.get()), cdr.getSerializedDataLength()) << e.c_name;
+  return true;
+}
+
+// A C++ object with content, and its encoding.
+Bytes encoding_of(const cpp_test_structure_entry & e, uint32_t seed)
+{
+  cdr_test::Message c_message(cdr_test::structure(e.c_name), seed);
+  Object object(e);
+  e.copy_from_c(c_message.get(), object.get());
+  return cpp_cdr_test::serialize(e.c_name, object.get());
+}
+
+TEST(HostileInput, EveryTruncationEndsInTheStreamsException)
+{
+  for (const auto * e : cpp_cdr_test::all_structures()) {
+    SCOPED_TRACE(e->c_name);
+    const Bytes bytes = encoding_of(*e, 5);
+    for (size_t length = 0; length < bytes.size(); ++length) {
+      ASSERT_FALSE(decode(*e, Bytes(bytes.begin(), bytes.begin() + length), length % 2 == 1))
+        << "truncated to " << length << " of " << bytes.size() << " bytes";
+    }
+  }
+}
+
+// Every aligned word of a valid encoding in turn replaced by 0xFFFFFFFF:
+// where it is a count or a length, the reader refuses it before allocating.
+TEST(HostileInput, ForgedCountsAllocateNothingLarge)
+{
+  for (const auto * e : cpp_cdr_test::all_structures()) {
+    SCOPED_TRACE(e->c_name);
+    const Bytes bytes = encoding_of(*e, 7);
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+      Bytes forged = bytes;
+      for (size_t i = at; i < at + 4; ++i) {
+        forged[i] = static_cast<char>(0xFF);
+      }
+      decode(*e, forged, at % 8 == 4);
+    }
+  }
+}
+
+TEST(HostileInput, RandomMutationsAreHandled)
+{
+  std::mt19937 random(20240611);
+  constexpr int kMutationsPerStructure = 48;
+  for (const auto * e : cpp_cdr_test::all_structures()) {
+    SCOPED_TRACE(e->c_name);
+    const Bytes bytes = encoding_of(*e, 8);
+    for (int round = 0; round < kMutationsPerStructure; ++round) {
+      Bytes mutated = bytes;
+      const int edits = 1 + static_cast<int>(random() % 4);
+      for (int k = 0; k < edits && !mutated.empty(); ++k) {
+        const size_t at = random() % mutated.size();
+        switch (random() % 4) {
+          case 0:  // flip bits
+            mutated[at] = static_cast<char>(mutated[at] ^ (1 << (random() % 8)));
+            break;
+          case 1:  // a large or all-ones word, as a forged count or length
+            for (size_t i = at & ~size_t{3}; i < std::min(mutated.size(), (at & ~size_t{3}) + 4); ++i) {
+              mutated[i] = static_cast<char>(random() % 2 ? 0xFF : random());
+            }
+            break;
+          case 2:  // cut the tail
+            mutated.resize(at);
+            break;
+          default:  // a random byte
+            mutated[at] = static_cast<char>(random());
+            break;
+        }
+      }
+      decode(*e, mutated, round % 2 == 1);
+    }
+  }
+}
+
+}  // namespace
