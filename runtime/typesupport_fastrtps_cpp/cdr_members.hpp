@@ -29,10 +29,10 @@ inline size_t padding(size_t position, size_t width)
 // Throws BadParamException for a sequence of 2^32 elements or more, whose
 // count has no encoding (the stream would write its low 32 bits ahead of all
 // the elements).
-TALVOREN_FASTRTPS_CPP_INTERNAL [[noreturn]] void refuse_count();
+[[noreturn]] TALVOREN_FASTRTPS_CPP_INTERNAL void refuse_count();
 // Throws BadParamException for a text of 2^32 - 1 characters or more, whose
 // length (which counts the NUL) has no encoding.
-TALVOREN_FASTRTPS_CPP_INTERNAL [[noreturn]] void refuse_string();
+[[noreturn]] TALVOREN_FASTRTPS_CPP_INTERNAL void refuse_string();
 
 inline void check_count(size_t size)
 {
