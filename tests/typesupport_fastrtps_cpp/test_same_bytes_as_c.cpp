@@ -26,8 +26,12 @@ TEST_P(EveryStructure, WritesTheBytesOfTheCLibraryAndReadsThemBack)
     const auto & c = cdr_test::structure(e->c_name);
     const auto * cb = cpp_cdr_test::callbacks(e->c_name);
     ASSERT_NE(cb, nullptr);
+    for (size_t pass = 0; pass < test_fill_pass_count; ++pass)
     for (uint32_t seed : {1u, 977u}) {
-      cdr_test::Message c_message(c, seed);
+      SCOPED_TRACE(std::string(test_fill_passes[pass].name) + ", seed " + std::to_string(seed));
+      const bool all_filled = test_fill_passes[pass].lengths == TEST_FILL_ONE_TO_THREE;
+      cdr_test::Message c_message(c);
+      ASSERT_TRUE(c.fill_with(c_message.get(), seed, test_fill_passes[pass].lengths));
       Object object(*e);
       e->copy_from_c(c_message.get(), object.get());
 
@@ -36,11 +40,18 @@ TEST_P(EveryStructure, WritesTheBytesOfTheCLibraryAndReadsThemBack)
         const Bytes c_bytes = cdr_test::serialize(c, c_message.get(), prefix);
         const Bytes bytes = cpp_cdr_test::serialize(e->c_name, object.get(), prefix);
         ASSERT_EQ(bytes, c_bytes);
-        EXPECT_EQ(e->get_serialized_size(object.get(), prefix), bytes.size() - prefix);
-        EXPECT_EQ(
-          e->get_serialized_size(object.get(), prefix), cdr_test::size_function(c)(c_message.get(), prefix));
+        const size_t size = e->get_serialized_size(object.get(), prefix);
+        EXPECT_EQ(size, cdr_test::size_function(c)(c_message.get(), prefix));
+        if (all_filled) {
+          EXPECT_EQ(size, bytes.size() - prefix);
+        } else {
+          // an empty sequence of 8-byte elements counts the alignment of
+          // its (unwritten) elements: 4 bytes each
+          EXPECT_GE(size, bytes.size() - prefix);
+          EXPECT_EQ((size - (bytes.size() - prefix)) % 4, 0u);
+        }
         if (prefix == 0) {
-          EXPECT_EQ(cb->get_serialized_size(object.get()), bytes.size());
+          EXPECT_EQ(cb->get_serialized_size(object.get()), size);
         }
 
         // the C bytes read into a fresh object, and into one that holds
