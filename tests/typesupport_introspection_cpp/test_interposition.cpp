@@ -1,6 +1,7 @@
 // Every kind of call and record binding goes through the dynamic symbol
-// table: this program defines its own versions of a nested class's getter
-// (stored by the load-time initializer), a request getter (called by a
+// table: this program defines its own versions of nested classes' getters
+// (of another package, of this package in another interface file and in
+// the same file; the load-time initializer stores what they return), a request getter (called by a
 // service getter), a template service getter (called by its C-linkage
 // getter), the element-address accessors (called by fetch and assign and
 // stored in the member entries) and an init entry (stored in a member
@@ -12,6 +13,8 @@
 
 #include "introspection_cpp_support.hpp"
 #include "std_msgs/msg/header.hpp"
+#include "talvoren_protocol/action/planner.hpp"
+#include "talvoren_protocol/msg/dect_object2_d.hpp"
 #include "talvoren_protocol/srv/speak.hpp"
 #include "talvoren_protocol/srv/trash_cloud.hpp"
 
@@ -19,6 +22,8 @@ namespace
 {
 
 rosidl_message_type_support_t replacement_header_handle{};
+rosidl_message_type_support_t replacement_dect_object_handle{};
+rosidl_message_type_support_t replacement_planner_goal_handle{};
 rosidl_service_type_support_t replacement_trash_cloud_handle{};
 int speak_request_getter_calls = 0;
 int8_t replacement_element = 42;
@@ -34,6 +39,18 @@ template<>
 const rosidl_message_type_support_t * get_message_type_support_handle<std_msgs::msg::Header>()
 {
   return &replacement_header_handle;
+}
+
+template<>
+const rosidl_message_type_support_t * get_message_type_support_handle<talvoren_protocol::msg::DectObject2D>()
+{
+  return &replacement_dect_object_handle;
+}
+
+template<>
+const rosidl_message_type_support_t * get_message_type_support_handle<talvoren_protocol::action::Planner_Goal>()
+{
+  return &replacement_planner_goal_handle;
 }
 
 // Counts its calls and hands on to the library's own getter.
@@ -92,6 +109,12 @@ TEST(CppInterposition, LoadTimeInitializerStoresTheReplacedNestedHandle)
 {
   const MessageMembers & objects = *members_of(c_linkage_message("msg__DectObjects2D"));
   EXPECT_EQ(member_named(objects, "header")->members_, &replacement_header_handle);
+  EXPECT_EQ(member_named(objects, "objects")->members_, &replacement_dect_object_handle);
+  const MessageMembers & send_goal = *members_of(c_linkage_message("action__Planner_SendGoal_Request"));
+  EXPECT_EQ(member_named(send_goal, "goal")->members_, &replacement_planner_goal_handle);
+  // The C-linkage getters of those classes return their own handles.
+  EXPECT_NE(c_linkage_message("msg__DectObject2D"), &replacement_dect_object_handle);
+  EXPECT_NE(c_linkage_message("action__Planner_Goal"), &replacement_planner_goal_handle);
 }
 
 TEST(CppInterposition, ServiceGetterCallsTheReplacedRequestGetterOnlyWhileTablesAreNull)
