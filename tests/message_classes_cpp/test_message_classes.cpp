@@ -75,6 +75,16 @@ static_assert(offsetof(Planner_SendGoal_Response, stamp) == 4 && sizeof(Planner_
 static_assert(offsetof(AdjustmentPosture, theta) == 24 && sizeof(AdjustmentPosture) == 32);
 static_assert(sizeof(talvoren_protocol::srv::RobotBaseParamGet_Request) == 1);
 
+// Moving and destroying never throw, so a growing vector of messages moves
+// its elements instead of copying them.
+static_assert(std::is_nothrow_move_constructible_v<DectObjects2D> &&
+              std::is_nothrow_destructible_v<DectObjects2D>);
+static_assert(std::is_nothrow_move_constructible_v<ExecuteLocalCleaning_Request> &&
+              std::is_nothrow_destructible_v<ExecuteLocalCleaning_Request>);
+static_assert(std::is_nothrow_move_constructible_v<Planner_SendGoal_Request> &&
+              std::is_nothrow_destructible_v<Planner_SendGoal_Request>);
+static_assert(std::is_nothrow_move_constructible_v<geometry_msgs::msg::PoseWithCovarianceStamped>);
+
 // The service and action types name their structures.
 static_assert(std::is_same_v<talvoren_protocol::srv::ExecuteLocalCleaning::Request, ExecuteLocalCleaning_Request>);
 static_assert(std::is_same_v<talvoren_protocol::action::Planner_SendGoal::Request, Planner_SendGoal_Request>);

@@ -1,10 +1,15 @@
 // The C++ member tables, handles and getters of every class and service of
 // the package, against the generated C++ layout table; the load-time
-// stores; the figures that callers rely on; the service getter's rule.
+// stores; which records are constant; the figures that callers rely on;
+// the service getter's rule.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "introspection_cpp_support.hpp"
 
@@ -85,6 +90,78 @@ TEST(CppMemberTables, EveryClassAgreesWithItsLayout)
   EXPECT_EQ(message_sequences, 53u);
   EXPECT_EQ(sequences, 132u);
   EXPECT_EQ(writable, 212u);
+}
+
+// Whether the process may write at `address`, from the mappings the
+// dynamic loader made (constant records lie in pages that are read-only
+// once the library is relocated).
+class Mappings
+{
+public:
+  Mappings()
+  {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      std::istringstream in(line);
+      std::string range, perms;
+      in >> range >> perms;
+      const auto dash = range.find('-');
+      ranges_.push_back(
+        {std::stoull(range.substr(0, dash), nullptr, 16), std::stoull(range.substr(dash + 1), nullptr, 16),
+          perms.size() > 1 && perms[1] == 'w'});
+    }
+  }
+
+  // 1 writable, 0 read-only, -1 not mapped.
+  int writable(const void * address) const
+  {
+    const auto a = reinterpret_cast<std::uintptr_t>(address);
+    for (const Range & r : ranges_) {
+      if (a >= r.begin && a < r.end) {
+        return r.writable ? 1 : 0;
+      }
+    }
+    return -1;
+  }
+
+private:
+  struct Range
+  {
+    std::uintptr_t begin, end;
+    bool writable;
+  };
+  std::vector<Range> ranges_;
+};
+
+// The member tables, and the member entries of classes without a message
+// member, are constant; the handles, the entries that the load-time
+// initializer completes and the service tables are writable.
+TEST(CppMemberTables, ConstantAndWritableRecords)
+{
+  const Mappings mappings;
+  std::size_t constant_entries = 0;
+  for (std::size_t i = 0; i < talvoren_protocol__cpp_layout_size; ++i) {
+    const TestCppStructureLayout & layout = talvoren_protocol__cpp_layout[i];
+    SCOPED_TRACE(layout.c_name);
+    const rosidl_message_type_support_t * handle = layout.getter();
+    const MessageMembers & table = *members_of(handle);
+    bool holds_message = false;
+    for (uint32_t m = 0; m < table.member_count_; ++m) {
+      holds_message |= table.members_[m].type_id_ == ::rosidl_typesupport_introspection_cpp::ROS_TYPE_MESSAGE;
+    }
+    EXPECT_EQ(mappings.writable(handle), 1);
+    EXPECT_EQ(mappings.writable(&table), 0);
+    EXPECT_EQ(mappings.writable(table.members_), holds_message ? 1 : 0);
+    constant_entries += !holds_message;
+  }
+  EXPECT_EQ(constant_entries, 186u);
+  for (std::size_t i = 0; i < talvoren_protocol__cpp_services_size; ++i) {
+    const rosidl_service_type_support_t * handle = talvoren_protocol__cpp_services[i].getter();
+    SCOPED_TRACE(talvoren_protocol__cpp_services[i].name);
+    EXPECT_EQ(mappings.writable(handle), 1);
+    EXPECT_EQ(mappings.writable(handle->data), 1);
+  }
 }
 
 TEST(CppMemberTables, Figures)
