@@ -128,7 +128,10 @@ void emit_class(const Structure& s, Printer& p) {
     members.push_back(render(R"(
       using _$name$_type = $type$;
       _$name$_type $name$;)", {{"name", f.name}, {"type", cpp_member_type(f)}}));
-    comparisons.push_back("if (this->" + f.name + " != other." + f.name + ") {\n  return false;\n}");
+    comparisons.push_back(render(R"(
+      if (this->$name$ != other.$name$) {
+        return false;
+      })", {{"name", f.name}}));
   }
   const std::string initializers = constructor_initializers(s);
   p.emit(R"(

@@ -102,7 +102,9 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
       ROSIDL_TYPESUPPORT_INTROSPECTION_CPP_PUBLIC
       const rosidl_message_type_support_t *
       get_message_type_support_handle<$class$>();)", {{"class", cpp_class(s)}}));
-    c_getters.push_back("const rosidl_message_type_support_t *\n" + introspection_cpp_message_getter(s) + "();");
+    c_getters.push_back(render(R"(
+      const rosidl_message_type_support_t *
+      $getter$();)", {{"getter", introspection_cpp_message_getter(s)}}));
   }
   for (const auto& svc : file.services) {
     templates.push_back(render(R"(
@@ -111,8 +113,9 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
       const rosidl_service_type_support_t *
       get_service_type_support_handle<$service$>();)",
                                {{"service", file.package + "::" + file.kind + "::" + svc.name}}));
-    c_getters.push_back("const rosidl_service_type_support_t *\n" + introspection_cpp_service_getter(file, svc) +
-                        "();");
+    c_getters.push_back(render(R"(
+      const rosidl_service_type_support_t *
+      $getter$();)", {{"getter", introspection_cpp_service_getter(file, svc)}}));
   }
   Printer p(out.file(std::string(kFamily) + "/" + path));
   p.emit(R"(
@@ -607,8 +610,11 @@ void emit_initializer(const Package& package, OutputSet& out) {
   const auto order = listing_order(package);
   std::vector<std::string> declarations, calls;
   for (const auto* f : order) {
-    declarations.push_back("namespace " + f->kind + "::rosidl_typesupport_introspection_cpp\n{\n" +
-                           "__attribute__((visibility(\"hidden\"))) void " + file_load_function(*f) + "();\n}");
+    declarations.push_back(render(R"(
+      namespace $kind$::rosidl_typesupport_introspection_cpp
+      {
+      __attribute__((visibility("hidden"))) void $function$();
+      })", {{"kind", f->kind}, {"function", file_load_function(*f)}}));
   }
   for (auto it = order.rbegin(); it != order.rend(); ++it)
     calls.push_back((*it)->kind + "::rosidl_typesupport_introspection_cpp::" + file_load_function(**it) + "();");
