@@ -7,7 +7,7 @@ if [ ! -f "$root/.deps/rosidl_typesupport_introspection/.extracted" ]; then
 fi
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/build"
-# The C CDR deserializers under libFuzzer for about a minute (longer:
-# scripts/fuzz.sh SECONDS).
+# The C and the C++ CDR deserializers under libFuzzer for about a minute
+# each (longer: scripts/fuzz.sh SECONDS).
 "$root/scripts/fuzz.sh" 60
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
