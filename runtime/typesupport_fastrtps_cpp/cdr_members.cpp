@@ -63,16 +63,13 @@ void check_long_string(const std::string & string)
 void write_string_sequence(eprosima::fastcdr::Cdr & cdr, const std::vector<std::string> & sequence)
 {
   check_count(sequence.size());
-  for (const auto & element : sequence) {
-    if (element.size() >= UINT32_MAX) {
-      check_long_string(element);
-    }
-  }
   eprosima::fastcdr::Cdr::state before(cdr);
   cdr.serialize(static_cast<int32_t>(sequence.size()));
   try {
+    // a text too long for its length throws BadParamException here, which
+    // puts the stream back before the count as any failed element does
     for (const auto & element : sequence) {
-      cdr.serialize(element.c_str());
+      write_string(cdr, element);
     }
   } catch (eprosima::fastcdr::exception::Exception & ex) {
     cdr.setState(before);

@@ -63,8 +63,9 @@ inline void write_string(eprosima::fastcdr::Cdr & cdr, const std::string & strin
 
 // Writes a string sequence as the stream's vector operation does (state
 // captured, count, elements; a failed element puts the stream back before
-// the count and the exception is raised again), refusing a count or a text
-// that has no encoding before anything is written.
+// the count and the exception is raised again). A count that has no
+// encoding is refused before anything is written, a text that has none
+// like any failed element.
 TALVOREN_FASTRTPS_CPP_INTERNAL void write_string_sequence(
   eprosima::fastcdr::Cdr & cdr, const std::vector<std::string> & sequence);
 
