@@ -1,15 +1,18 @@
 // Every kind of call and record binding goes through the dynamic symbol
 // table: this program defines its own versions of nested classes' getters
 // (of another package, of this package in another interface file and in
-// the same file; the load-time initializer stores what they return), a request getter (called by a
-// service getter), a template service getter (called by its C-linkage
-// getter), the element-address accessors (called by fetch and assign and
-// stored in the member entries) and an init entry (stored in a member
-// table); the library must use them.
+// the same file; the load-time initializer stores what they return), a
+// service's request and response getters (called by its service getter, in
+// that order), a template service getter (called by its C-linkage getter),
+// the element-address accessors (called by fetch and assign and stored in
+// the member entries) and an init entry (stored in a member table); the
+// library must use them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "introspection_cpp_support.hpp"
 #include "std_msgs/msg/header.hpp"
@@ -26,6 +29,10 @@ rosidl_message_type_support_t replacement_dect_object_handle{};
 rosidl_message_type_support_t replacement_planner_goal_handle{};
 rosidl_service_type_support_t replacement_trash_cloud_handle{};
 int speak_request_getter_calls = 0;
+// The calls of Speak's request and response getters, in order; the response
+// getter notes whether the request table was stored before it was called.
+std::vector<std::string> speak_getter_log;
+const ::rosidl_typesupport_introspection_cpp::ServiceMembers * speak_table = nullptr;
 int8_t replacement_element = 42;
 int8_t assigned_element = 0;
 int init_entry_calls = 0;
@@ -58,11 +65,25 @@ template<>
 const rosidl_message_type_support_t * get_message_type_support_handle<talvoren_protocol::srv::Speak_Request>()
 {
   ++speak_request_getter_calls;
+  speak_getter_log.push_back("request");
   using Getter = const rosidl_message_type_support_t * (*)();
   static auto next = reinterpret_cast<Getter>(dlsym(
       RTLD_NEXT,
       "_ZN36rosidl_typesupport_introspection_cpp31get_message_type_support_handleIN17talvoren_protocol3srv"
       "14Speak_Request_ISaIvEEEEEPK29rosidl_message_type_support_tv"));
+  return next();
+}
+
+template<>
+const rosidl_message_type_support_t * get_message_type_support_handle<talvoren_protocol::srv::Speak_Response>()
+{
+  speak_getter_log.push_back(
+    speak_table && speak_table->request_members_ ? "response, request stored" : "response, request not stored");
+  using Getter = const rosidl_message_type_support_t * (*)();
+  static auto next = reinterpret_cast<Getter>(dlsym(
+      RTLD_NEXT,
+      "_ZN36rosidl_typesupport_introspection_cpp31get_message_type_support_handleIN17talvoren_protocol3srv"
+      "15Speak_Response_ISaIvEEEEEPK29rosidl_message_type_support_tv"));
   return next();
 }
 
@@ -132,6 +153,40 @@ TEST(CppInterposition, ServiceGetterCallsTheReplacedRequestGetterOnlyWhileTables
   // The C-linkage message getter returns its handle itself.
   c_linkage_message("srv__Speak_Request");
   EXPECT_EQ(speak_request_getter_calls, 1);
+}
+
+// While either table is null, a getter fetches and stores the request's
+// table, then fetches and stores the response's, both anew.
+TEST(CppInterposition, ServiceGetterFetchesAndStoresRequestThenResponse)
+{
+  namespace ts = ::rosidl_typesupport_introspection_cpp;
+  const rosidl_service_type_support_t * speak = ts::get_service_type_support_handle<talvoren_protocol::srv::Speak>();
+  auto & table = *static_cast<ServiceMembers *>(const_cast<void *>(speak->data));
+  const MessageMembers * request = table.request_members_;
+  const MessageMembers * response = table.response_members_;
+  ASSERT_NE(request, nullptr);
+  ASSERT_NE(response, nullptr);
+  speak_table = &table;
+  const std::vector<std::string> both = {"request", "response, request stored"};
+
+  table.request_members_ = nullptr;
+  table.response_members_ = nullptr;
+  speak_getter_log.clear();
+  ts::get_service_type_support_handle<talvoren_protocol::srv::Speak>();
+  EXPECT_EQ(speak_getter_log, both);
+
+  table.response_members_ = nullptr;
+  speak_getter_log.clear();
+  call_exported<rosidl_service_type_support_t>(
+    "rosidl_typesupport_introspection_cpp__get_service_type_support_handle__talvoren_protocol__srv__Speak");
+  EXPECT_EQ(speak_getter_log, both);
+  EXPECT_EQ(table.request_members_, request);
+  EXPECT_EQ(table.response_members_, response);
+
+  speak_getter_log.clear();
+  ts::get_service_type_support_handle<talvoren_protocol::srv::Speak>();
+  EXPECT_TRUE(speak_getter_log.empty());
+  speak_table = nullptr;
 }
 
 TEST(CppInterposition, CLinkageServiceGetterCallsTheReplacedTemplateGetter)
