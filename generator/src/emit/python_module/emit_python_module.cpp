@@ -203,9 +203,11 @@ std::string typesupport_c_header(const InterfaceFile& f) {
 
 void emit_source(const Package& package, const std::vector<const InterfaceFile*>& files,
                  const std::vector<Registration>& registrations, OutputSet& out) {
-  std::string includes;
-  for (const InterfaceFile* f : files)
-    includes += "#include \"" + c_functions_header(*f) + "\"\n#include \"" + typesupport_c_header(*f) + "\"\n";
+  std::vector<std::string> includes;
+  for (const InterfaceFile* f : files) {
+    includes.push_back("#include \"" + c_functions_header(*f) + "\"");
+    includes.push_back("#include \"" + typesupport_c_header(*f) + "\"");
+  }
   std::string definitions;
   for (const auto& r : registrations) definitions += r.definition;
   std::string calls;
@@ -288,15 +290,15 @@ void emit_source(const Package& package, const std::vector<const InterfaceFile*>
   )",
          {{"package", package.name},
           {"module", module_name(package)},
-          {"includes", trimmed(includes)},
+          {"includes", join(includes, "\n")},
           {"definitions", trimmed(definitions)},
           {"calls", trimmed(calls)}});
 }
 
 void emit_version_script(const Package& package, const std::vector<Registration>& registrations,
                          OutputSet& out) {
-  std::string exports;
-  for (const auto& r : registrations) exports += r.name + ";\n";
+  std::vector<std::string> exports;
+  for (const auto& r : registrations) exports.push_back(r.name + ";");
   Printer p(out.file("rosidl_generator_py/" + package.name + "/" + module_name(package) + ".map"));
   p.emit(R"(
     /* Generated: the symbols $module$ exports, the
@@ -309,7 +311,7 @@ void emit_version_script(const Package& package, const std::vector<Registration>
         *;
     };
   )",
-         {{"module", module_name(package)}, {"exports", trimmed(exports)}});
+         {{"module", module_name(package)}, {"exports", join(exports, "\n")}});
 }
 
 }  // namespace
