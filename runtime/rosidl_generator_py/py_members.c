@@ -541,6 +541,61 @@ bool pyconv_to_message(
   return store_attr(pymsg, name, convert((void *)member));
 }
 
+// True when `frombytes` is array.array's own C method bound to `array`:
+// that method copies its argument and keeps no reference to it. A type
+// name alone proves nothing (any class may call itself "array.array"), and
+// a frombytes written in Python could keep the view it is given.
+static bool builtin_frombytes(PyObject * array, PyObject * frombytes)
+{
+  return PyCFunction_Check(frombytes) && PyCFunction_GET_SELF(frombytes) == array &&
+         strcmp(((PyCFunctionObject *)frombytes)->m_ml->ml_name, "frombytes") == 0;
+}
+
+// Appends `length` bytes of C data in one copy, through a read-only view of
+// them (no intermediate bytes object); the view is released before the
+// data can go away.
+static bool append_through_view(PyObject * frombytes, const void * data, size_t length)
+{
+  PyObject * view = PyMemoryView_FromMemory((char *)data, (Py_ssize_t)length, PyBUF_READ);
+  if (!view) {
+    return false;
+  }
+  PyObject * result = PyObject_CallFunctionObjArgs(frombytes, view, NULL);
+  // release the view whatever the call did, keeping the call's error
+  PyObject * error_type, * error_value, * error_traceback;
+  PyErr_Fetch(&error_type, &error_value, &error_traceback);
+  PyObject * released = PyObject_CallMethod(view, "release", NULL);
+  Py_DECREF(view);
+  if (!result) {
+    Py_XDECREF(released);
+    PyErr_Restore(error_type, error_value, error_traceback);
+    return false;
+  }
+  Py_DECREF(result);
+  if (!released) {
+    return false;
+  }
+  Py_DECREF(released);
+  return true;
+}
+
+// Appends a copy of the C data as a bytes object, which any frombytes may
+// keep.
+static bool append_through_bytes(PyObject * frombytes, const void * data, size_t length)
+{
+  PyObject * bytes = PyBytes_FromStringAndSize(data, (Py_ssize_t)length);
+  if (!bytes) {
+    return false;
+  }
+  PyObject * result = PyObject_CallFunctionObjArgs(frombytes, bytes, NULL);
+  Py_DECREF(bytes);
+  if (!result) {
+    return false;
+  }
+  Py_DECREF(result);
+  return true;
+}
+
 static bool refill_array(
   PyObject * array, const char * name, pyconv_kind kind, const void * data, size_t size)
 {
@@ -588,33 +643,11 @@ static bool refill_array(
   if (!frombytes) {
     return false;
   }
-  // The elements reach the array in one copy, through a read-only view of
-  // the C data (no intermediate bytes object). The array is the genuine
-  // array.array (checked above), whose frombytes keeps no reference to
-  // its argument; the view is released before the data can go away.
-  PyObject * view = PyMemoryView_FromMemory((char *)data, (Py_ssize_t)(size * itemsize), PyBUF_READ);
-  if (!view) {
-    Py_DECREF(frombytes);
-    return false;
-  }
-  PyObject * result = PyObject_CallFunctionObjArgs(frombytes, view, NULL);
+  const bool ok = builtin_frombytes(array, frombytes) ?
+    append_through_view(frombytes, data, size * itemsize) :
+    append_through_bytes(frombytes, data, size * itemsize);
   Py_DECREF(frombytes);
-  // release the view whatever the call did, keeping the call's error
-  PyObject * error_type, * error_value, * error_traceback;
-  PyErr_Fetch(&error_type, &error_value, &error_traceback);
-  PyObject * released = PyObject_CallMethod(view, "release", NULL);
-  Py_DECREF(view);
-  if (!result) {
-    Py_XDECREF(released);
-    PyErr_Restore(error_type, error_value, error_traceback);
-    return false;
-  }
-  Py_DECREF(result);
-  if (!released) {
-    return false;
-  }
-  Py_DECREF(released);
-  return true;
+  return ok;
 }
 
 bool pyconv_to_primitive_array(

@@ -109,6 +109,26 @@ def test_an_attribute_that_breaks_the_array_contract_fails(road, monkeypatch, va
     assert instances(cls) == 0
 
 
+def test_an_array_that_keeps_what_frombytes_is_given_keeps_a_copy(road, monkeypatch):
+    """Any class may call itself "array.array"; a frombytes of its own may
+    keep (a slice of) its argument, which must then never reach into the C
+    structure once that is changed or freed."""
+    api, message = road
+    kept = []
+
+    class Keeping(array.array):
+        def frombytes(self, data):
+            kept.append(data[:])
+            super().frombytes(data)
+    Keeping.__name__ = 'array.array'
+    replace_class(monkeypatch, api, x=lambda: Keeping('f'))
+    assert api.to_py(message).x.tolist() == [1.5, 2.5]
+    later = api.python_class()
+    later.x = array.array('f', [-1.0] * 64)
+    api.from_py(later, message)  # frees the C elements the first call read
+    assert bytes(kept[0]) == array.array('f', [1.5, 2.5]).tobytes()
+
+
 def instances(cls):
     gc.collect()
     return sum(1 for o in gc.get_objects() if type(o) is cls)
