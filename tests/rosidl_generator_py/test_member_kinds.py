@@ -64,6 +64,12 @@ class LyingLength(list):
         return super().__len__() + 2
 
 
+class ShortLength(list):
+    """A list whose __len__ claims fewer items than it holds."""
+    def __len__(self):
+        return super().__len__() - 1
+
+
 class Text(str):
     pass
 
@@ -160,6 +166,8 @@ CASES = [
     ('sequence<int8>', 5, raises(TypeError, "^expected a sequence in 'rear_check'$")),
     ('sequence<float64>', LyingLength([1.5]),
      raises(ValueError, r"the length of 'features' \(3\) differs from the number of its items \(1\)")),
+    ('sequence<string>', ShortLength(['a', 'b']),
+     raises(ValueError, r"the length of 'params' \(1\) differs from the number of its items \(2\)")),
     # booleans: the list path takes bools only; a buffer's bytes become 0 or 1
     ('sequence<bool>', [True, False], [True, False]),
     ('sequence<bool>', (False,), [False]),
