@@ -117,12 +117,8 @@ std::string to_py_call(const Universe& u, const Field& f) {
   }
 }
 
-// Joins the member calls into one condition: "a &&\nb &&\nc".
-std::string chain(const std::vector<std::string>& calls) {
-  std::string out;
-  for (size_t i = 0; i < calls.size(); ++i) out += calls[i] + (i + 1 < calls.size() ? " &&\n" : "");
-  return out;
-}
+// Joins the member calls into one condition, a call per line.
+std::string chain(const std::vector<std::string>& calls) { return join(calls, " &&\n"); }
 
 void emit_structure(const Universe& u, const Structure& s, Printer& p) {
   const Vars names = {
@@ -243,8 +239,9 @@ void emit_file(const Universe& u, const InterfaceFile& file, OutputSet& out) {
       includes.insert(c_functions_header(*n.file));
     }
   }
-  std::string include_lines, declarations;
-  for (const auto& inc : includes) include_lines += "#include \"" + inc + "\"\n";
+  std::vector<std::string> include_lines;
+  for (const auto& inc : includes) include_lines.push_back("#include \"" + inc + "\"");
+  std::string declarations;
   for (const auto& [name, n] : nested) {
     declarations += render(R"(
       bool $from_py$(PyObject * pymsg, void * ros_message);
@@ -263,7 +260,8 @@ void emit_file(const Universe& u, const InterfaceFile& file, OutputSet& out) {
 
     #include "rosidl_generator_py/py_members.h"
     $includes$
-  )", {{"kind", file.kind}, {"name", file.name}, {"includes", include_lines}});
+
+  )", {{"kind", file.kind}, {"name", file.name}, {"includes", join(include_lines, "\n")}});
   if (!declarations.empty()) {
     p.emit(R"(
       // Converters of the nested types (exported by this library or by the
