@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
@@ -67,15 +68,16 @@ std::string default_value(const Universe& u, const InterfaceFile& file, const Fi
 }
 
 void emit_class(const Universe& u, const InterfaceFile& file, const Structure& s, Printer& p) {
-  std::string slots, inits;
+  std::vector<std::string> names, inits;
   if (!s.has_placeholder) {
     for (const auto& f : s.fields) {
-      slots += (slots.empty() ? "'" : ", '") + f.name + "'";
-      inits += render("self.$name$ = $value$\n", {{"name", f.name}, {"value", default_value(u, file, f)}});
+      names.push_back("'" + f.name + "'");
+      inits.push_back(render("self.$name$ = $value$", {{"name", f.name}, {"value", default_value(u, file, f)}}));
     }
   }
-  if (s.fields.size() == 1 && !s.has_placeholder) slots += ",";  // a one-element tuple
-  if (inits.empty()) inits = "pass\n";
+  std::string slots = join(names, ", ");
+  if (names.size() == 1) slots += ",";  // a one-element tuple
+  if (inits.empty()) inits.push_back("pass");
   p.emit(R"(
 
     class $class$:
@@ -85,6 +87,7 @@ void emit_class(const Universe& u, const InterfaceFile& file, const Structure& s
 
         def __init__(self):
             $inits$
+
         def __eq__(self, other):
             return type(other) is type(self) and all(
                 getattr(self, name) == getattr(other, name) for name in self.__slots__)
@@ -92,7 +95,7 @@ void emit_class(const Universe& u, const InterfaceFile& file, const Structure& s
         def __repr__(self):
             members = ', '.join(f'{name}={getattr(self, name)!r}' for name in self.__slots__)
             return f'{type(self).__module__}.{type(self).__name__}({members})'
-  )", {{"class", s.name}, {"package", s.package}, {"kind", s.kind}, {"slots", slots}, {"inits", inits}});
+  )", {{"class", s.name}, {"package", s.package}, {"kind", s.kind}, {"slots", slots}, {"inits", join(inits, "\n")}});
 }
 
 void emit_module(const Universe& u, const InterfaceFile& file, OutputSet& out) {
@@ -100,8 +103,8 @@ void emit_module(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   for (const auto& s : file.structures)
     for (const auto& f : s.fields)
       if (f.type.is_nested && u.nested(f.type).file != &file) imports.insert(module_of(u.nested(f.type)));
-  std::string import_lines;
-  for (const auto& m : imports) import_lines += "import " + m + "\n";
+  std::vector<std::string> import_lines;
+  for (const auto& m : imports) import_lines.push_back("import " + m);
 
   std::ostream& o = out.file("rosidl_generator_py/" + file.package + "/" + file.kind + "/_" + file.snake_name() + ".py");
   Printer p(o);
@@ -109,26 +112,28 @@ void emit_module(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     # Generated from $kind$/$name$.$kind$: the Python message classes of its
     # structures (a stand-in for the classes ROS 2 generates).
     $imports$
-  )", {{"kind", file.kind}, {"name", file.name}, {"imports", import_lines}});
+
+  )", {{"kind", file.kind}, {"name", file.name}, {"imports", join(import_lines, "\n")}});
   for (const auto& s : file.structures) emit_class(u, file, s, p);
 }
 
 }  // namespace
 
 void emit_python_classes(const Universe& universe, const Package& package, OutputSet& out) {
-  std::map<std::string, std::string> kind_imports;  // kind -> import lines
+  std::map<std::string, std::vector<std::string>> kind_imports;  // kind -> import lines
   for (const auto& file : package.files) {
     emit_module(universe, file, out);
     for (const auto& s : file.structures)
-      kind_imports[file.kind] += render("from $module$ import $class$  # noqa: F401\n",
-                                        {{"module", module_of(s)}, {"class", s.name}});
+      kind_imports[file.kind].push_back(
+          render("from $module$ import $class$  # noqa: F401", {{"module", module_of(s)}, {"class", s.name}}));
   }
   for (const auto& [kind, lines] : kind_imports) {
     Printer p(out.file("rosidl_generator_py/" + package.name + "/" + kind + "/__init__.py"));
     p.emit(R"(
       # Generated: the $kind$ classes of $package$.
       $lines$
-    )", {{"kind", kind}, {"package", package.name}, {"lines", lines}});
+
+    )", {{"kind", kind}, {"package", package.name}, {"lines", join(lines, "\n")}});
   }
   Printer p(out.file("rosidl_generator_py/" + package.name + "/__init__.py"));
   p.emit(R"(
