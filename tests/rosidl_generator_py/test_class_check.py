@@ -132,6 +132,30 @@ def test_the_module_is_looked_up_on_every_call(navigation, monkeypatch):
         assert type(navigation.to_py(message)) is replacement
 
 
+def test_the_class_check_and_the_lookup_keep_every_reference_count(navigation, monkeypatch):
+    module = sys.modules[navigation.structure.module]
+    cls = navigation.python_class
+    other = subclass(cls, 'Other')
+    obj, wrong = cls(), other()
+
+    def refused():
+        raise ZeroDivisionError
+    objects = (module, cls, other, obj, wrong, refused)
+    before = [sys.getrefcount(o) for o in objects]
+    with navigation.message() as message:
+        for _ in range(3):
+            navigation.from_py(obj, message)
+            with pytest.raises(TypeError):
+                navigation.from_py(wrong, message)
+            navigation.to_py(message)
+        with monkeypatch.context() as patch:
+            patch.setattr(module, 'CommonNavigation', refused)
+            for _ in range(3):
+                with pytest.raises(ZeroDivisionError):
+                    navigation.to_py(message)
+    assert [sys.getrefcount(o) for o in objects] == before
+
+
 @pytest.mark.parametrize('break_it, exception', [
     (lambda mp, module: mp.setitem(sys.modules, module.__name__, None), ImportError),
     (lambda mp, module: mp.delattr(module, 'CommonNavigation'), AttributeError),
