@@ -31,7 +31,8 @@ def allocation_failures():
             with api.message() as message:
                 hooks.pyconv_fail_allocations_after(n)
                 try:
-                    api.from_py(obj, message)
+                    if api.from_py(obj, message) is not True:  # false without an exception
+                        problems.append(f'{structure.c_type} n={n}: false without an exception')
                     done = True
                 except (RuntimeError, MemoryError) as e:
                     texts.add(f'{type(e).__name__}: {e}')
