@@ -13,6 +13,8 @@ namespace
 
 // The longest text a CDR string can carry: its length counts the NUL too.
 constexpr size_t kMaxStringCharacters = UINT32_MAX - 1u;
+// The fewest bytes a string takes on the wire: its length, for a length of 0.
+constexpr size_t kStringLengthSize = 4;
 
 // Fast-CDR keeps the end of the readable bytes in a private member and has
 // no accessor for it. An explicit template instantiation may name a private
@@ -70,6 +72,31 @@ void write_string_sequence(eprosima::fastcdr::Cdr & cdr, const std::vector<std::
     // puts the stream back before the count as any failed element does
     for (const auto & element : sequence) {
       write_string(cdr, element);
+    }
+  } catch (eprosima::fastcdr::exception::Exception & ex) {
+    cdr.setState(before);
+    ex.raise();
+  }
+}
+
+void read_string_sequence(eprosima::fastcdr::Cdr & cdr, std::vector<std::string> & sequence)
+{
+  eprosima::fastcdr::Cdr::state before(cdr);
+  uint32_t count = 0;
+  cdr.deserialize(count);
+  if (count == 0) {
+    sequence.clear();
+    return;
+  }
+  if (static_cast<uint64_t>(count) * kStringLengthSize > bytes_left(cdr)) {
+    cdr.setState(before);
+    throw eprosima::fastcdr::exception::NotEnoughMemoryException(
+            eprosima::fastcdr::exception::NotEnoughMemoryException::NOT_ENOUGH_MEMORY_MESSAGE_DEFAULT);
+  }
+  try {
+    sequence.resize(count);
+    for (auto & element : sequence) {
+      cdr.deserialize(element);
     }
   } catch (eprosima::fastcdr::exception::Exception & ex) {
     cdr.setState(before);

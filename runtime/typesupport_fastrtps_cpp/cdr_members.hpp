@@ -77,6 +77,16 @@ inline bool read_bool(eprosima::fastcdr::Cdr & cdr)
   return byte != 0;
 }
 
+// Reads a string sequence as the stream's vector operation does (state
+// captured, count, resize, elements; a failed element puts the stream back
+// before the count and the exception is raised again), except that the
+// count is checked against the bytes left at four bytes per element, the
+// length every string takes, rather than one: a forged count is refused
+// (NotEnoughMemoryException, the vector untouched) before the vector builds
+// more strings than the input could ever fill.
+TALVOREN_FASTRTPS_CPP_INTERNAL void read_string_sequence(
+  eprosima::fastcdr::Cdr & cdr, std::vector<std::string> & sequence);
+
 // Reads the count of a message sequence and checks that the rest of the
 // stream can hold that many elements of at least `min_element_size` bytes
 // each. If not, it puts the stream back before the count and throws

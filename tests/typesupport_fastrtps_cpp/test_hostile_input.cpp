@@ -48,11 +48,13 @@ using cdr_test::Bytes;
 using cpp_cdr_test::Object;
 
 // The most a reader may allocate at once for `input_size` bytes: a received
-// count never exceeds the bytes left, and no element takes more than 64
-// bytes of memory per byte of its shortest encoding.
+// count never exceeds the bytes left divided by the element's shortest
+// encoding (one byte for a number, four for a string, the least a message
+// can take), and no element takes more than 16 bytes of memory per byte of
+// that encoding (a double 8 per byte, a std::string 32 per 4).
 size_t allocation_limit(size_t input_size)
 {
-  return 64 * input_size + 1024;
+  return 16 * input_size + 1024;
 }
 
 // Reads `bytes` into a fresh object (or one that holds other content);
@@ -114,6 +116,26 @@ TEST(HostileInput, ForgedCountsAllocateNothingLarge)
       Bytes forged = bytes;
       for (size_t i = at; i < at + 4; ++i) {
         forged[i] = static_cast<char>(0xFF);
+      }
+      decode(*e, forged, at % 8 == 4);
+    }
+  }
+}
+
+// Every aligned word of a valid encoding in turn replaced by the number of
+// bytes that follow it: where it is a count, it is the largest one the
+// stream could pass were every element one byte long, so the vector the
+// reader builds before the input runs out is as large as it can be.
+TEST(HostileInput, CountsAsLargeAsTheBytesLeftAllocateLittle)
+{
+  for (const auto * e : cpp_cdr_test::all_structures()) {
+    SCOPED_TRACE(e->c_name);
+    const Bytes bytes = encoding_of(*e, 7);
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+      Bytes forged = bytes;
+      const uint32_t left = static_cast<uint32_t>(bytes.size() - at - 4);
+      for (size_t i = 0; i < 4; ++i) {
+        forged[at + i] = static_cast<char>((left >> (8 * i)) & 0xFF);
       }
       decode(*e, forged, at % 8 == 4);
     }

@@ -16,6 +16,7 @@
 #include "talvoren_protocol/action/detail/spot_cleaning__rosidl_typesupport_fastrtps_cpp.hpp"
 #include "talvoren_protocol/msg/detail/adjustment_posture__rosidl_typesupport_fastrtps_cpp.hpp"
 #include "talvoren_protocol/msg/detail/arm_controller_state__rosidl_typesupport_fastrtps_cpp.hpp"
+#include "talvoren_protocol/msg/detail/arm_task_decision_context__rosidl_typesupport_fastrtps_cpp.hpp"
 #include "talvoren_protocol/msg/detail/arm_heart__rosidl_typesupport_fastrtps_cpp.hpp"
 #include "talvoren_protocol/msg/detail/boards_status__rosidl_typesupport_fastrtps_cpp.hpp"
 #include "talvoren_protocol/msg/detail/common_header__rosidl_typesupport_fastrtps_cpp.hpp"
@@ -332,6 +333,44 @@ TEST(Reading, ForgedMessageSequenceCountIsRefusedBeforeTheVectorGrows)
     EXPECT_THROW(reader.read(m), NotEnoughMemoryException);
     EXPECT_EQ(reader.consumed(), 0u);
     EXPECT_EQ(m.trashinfos.size(), 2u);
+  }
+}
+
+// A string sequence's count is checked at four bytes per string (each
+// takes at least its length): a count the rest cannot hold is refused with
+// the vector untouched; a failing element puts the stream back before the
+// count too. ArmTaskDecisionContext: an empty toilet_info (8 bytes), then
+// the string sequence spot_info_task_name.
+TEST(Reading, StringSequenceCountIsCheckedAtFourBytesPerString)
+{
+  msg::ArmTaskDecisionContext m;
+  m.spot_info_task_name = {"kept"};
+  {
+    // 3 strings, 8 bytes after the count: more than 3 bytes, less than 12
+    Reader reader(bytes_of({1, 0, 0, 0, 0, P, P, P, 3, 0, 0, 0, 1, 0, 0, 0, 0, P, P, P}));
+    EXPECT_THROW(reader.read(m), NotEnoughMemoryException);
+    EXPECT_EQ(reader.consumed(), 5u);  // toilet_info, before the count's padding
+    EXPECT_EQ(m.spot_info_task_name, (std::vector<std::string>{"kept"}));
+  }
+  {
+    // 2 strings, the second longer than the input
+    Reader reader(bytes_of({1, 0, 0, 0, 0, P, P, P, 2, 0, 0, 0, 2, 0, 0, 0, 'a', 0, P, P, 100, 0, 0, 0, 'b', 0}));
+    EXPECT_THROW(reader.read(m), NotEnoughMemoryException);
+    EXPECT_EQ(reader.consumed(), 5u);  // toilet_info, before the count's padding
+  }
+  {
+    msg::ArmTaskDecisionContext source;
+    source.spot_info_task_name = {"a", "", "bcd"};
+    Reader reader(typed_cdr::write(source));
+    ASSERT_TRUE(reader.read(m));
+    EXPECT_EQ(m.spot_info_task_name, source.spot_info_task_name);
+  }
+  {
+    // count 0 empties the vector
+    msg::ArmTaskDecisionContext empty;
+    Reader reader(typed_cdr::write(empty));
+    ASSERT_TRUE(reader.read(m));
+    EXPECT_TRUE(m.spot_info_task_name.empty());
   }
 }
 

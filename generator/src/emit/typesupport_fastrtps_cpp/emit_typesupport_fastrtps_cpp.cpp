@@ -207,6 +207,8 @@ std::string read_sequence(const Universe& u, const Field& f, const std::string& 
         }
       }
     )", {{"m", m}, {"ns", ts_namespace(f.type)}, {"min", std::to_string(min_wire_size(u, f.type))}});
+  // a string sequence's count is checked at four bytes per element
+  if (f.type.is_string()) return render("talvoren_fastrtps_cpp::read_string_sequence(cdr, $m$);\n", {{"m", m}});
   // the stream's own vector operation: it checks the count against the
   // bytes left, resizes, reads, and puts the stream back on failure
   return render("cdr.deserialize($m$);\n", {{"m", m}});
