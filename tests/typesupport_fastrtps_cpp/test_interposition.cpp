@@ -13,6 +13,7 @@
 
 #include "cpp_cdr_support.hpp"
 #include "talvoren_protocol/msg/detail/covered_points__rosidl_typesupport_fastrtps_cpp.hpp"
+#include "talvoren_protocol/msg/detail/motor_command__rosidl_typesupport_fastrtps_cpp.hpp"
 #include "talvoren_protocol/msg/detail/water_supply__rosidl_typesupport_fastrtps_cpp.hpp"
 #include "typed_cdr.hpp"
 
@@ -172,6 +173,11 @@ TEST(Interposition, EntryPointsAndNestedCallsReachTheReplacedFunctions)
   g_motor_command_max = 0;
   EXPECT_EQ(typed_cdr::callbacks<msg::WaterSupply>().max_serialized_size(bounds_info), 308u);
   EXPECT_EQ(g_motor_command_max, 3);
+  // MotorCommand's own record reaches the replacement too
+  bounds_info = 0;
+  EXPECT_EQ(typed_cdr::callbacks<msg::MotorCommand>().max_serialized_size(bounds_info), 100u);
+  EXPECT_EQ(bounds_info, 3);
+  EXPECT_EQ(g_motor_command_max, 4);
 }
 
 }  // namespace
