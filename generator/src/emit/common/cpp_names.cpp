@@ -13,22 +13,13 @@ std::string cpp_class(const TypeRef& nested) { return nested.package + "::" + ne
 
 std::string cpp_primitive_type(Primitive p) {
   switch (p) {
-    case Primitive::Bool: return "bool";
-    case Primitive::Byte: return "unsigned char";
+    // byte and char are both unsigned char in the C++ classes (uint8_t and
+    // signed char in C); every other value type has its C name
+    case Primitive::Byte:
     case Primitive::Char: return "unsigned char";
-    case Primitive::Uint8: return "uint8_t";
-    case Primitive::Int8: return "int8_t";
-    case Primitive::Uint16: return "uint16_t";
-    case Primitive::Int16: return "int16_t";
-    case Primitive::Uint32: return "uint32_t";
-    case Primitive::Int32: return "int32_t";
-    case Primitive::Uint64: return "uint64_t";
-    case Primitive::Int64: return "int64_t";
-    case Primitive::Float32: return "float";
-    case Primitive::Float64: return "double";
-    case Primitive::String: break;
+    case Primitive::String: throw std::logic_error("cpp_primitive_type: not a primitive value");
+    default: return primitive_c_type(p);
   }
-  throw std::logic_error("cpp_primitive_type: not a primitive value");
 }
 
 static std::string rebound_allocator(const std::string& element) {

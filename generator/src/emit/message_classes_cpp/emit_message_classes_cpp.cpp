@@ -66,15 +66,6 @@ std::string zero_statement(const Field& f) {
   return "";
 }
 
-std::string join(const std::vector<std::string>& lines, const char* sep) {
-  std::string out;
-  for (const auto& l : lines) {
-    if (!out.empty()) out += sep;
-    out += l;
-  }
-  return out;
-}
-
 std::string constructor_body(const Structure& s) {
   std::vector<std::string> zeroed, defaults, default_zeroed;
   for (const auto& f : s.fields) {

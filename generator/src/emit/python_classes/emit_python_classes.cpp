@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "emit/common/printer.hpp"
+#include "emit/common/py_names.hpp"
 #include "emit/emitters.hpp"
 
 namespace codegen {
 namespace {
-
-std::string module_of(const Structure& s) { return s.package + "." + s.kind + "._" + s.file->snake_name(); }
 
 const char* typecode(const Field& f) {
   switch (f.type.primitive) {
@@ -56,7 +55,7 @@ std::string default_value(const Universe& u, const InterfaceFile& file, const Fi
   if (f.type.is_nested) {
     const Structure& n = u.nested(f.type);
     // a class of the same module is named directly; others through their module
-    return n.file == &file ? n.name + "()" : module_of(n) + "." + n.name + "()";
+    return n.file == &file ? n.name + "()" : py_module(n) + "." + n.name + "()";
   }
   switch (f.type.primitive) {
     case Primitive::Bool: return "False";
@@ -102,11 +101,11 @@ void emit_module(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   std::set<std::string> imports = {"array"};
   for (const auto& s : file.structures)
     for (const auto& f : s.fields)
-      if (f.type.is_nested && u.nested(f.type).file != &file) imports.insert(module_of(u.nested(f.type)));
+      if (f.type.is_nested && u.nested(f.type).file != &file) imports.insert(py_module(u.nested(f.type)));
   std::vector<std::string> import_lines;
   for (const auto& m : imports) import_lines.push_back("import " + m);
 
-  std::ostream& o = out.file("rosidl_generator_py/" + file.package + "/" + file.kind + "/_" + file.snake_name() + ".py");
+  std::ostream& o = out.file(py_file_stem(file) + ".py");
   Printer p(o);
   p.emit(R"(
     # Generated from $kind$/$name$.$kind$: the Python message classes of its
@@ -125,7 +124,7 @@ void emit_python_classes(const Universe& universe, const Package& package, Outpu
     emit_module(universe, file, out);
     for (const auto& s : file.structures)
       kind_imports[file.kind].push_back(
-          render("from $module$ import $class$  # noqa: F401", {{"module", module_of(s)}, {"class", s.name}}));
+          render("from $module$ import $class$  # noqa: F401", {{"module", py_module(s)}, {"class", s.name}}));
   }
   for (const auto& [kind, lines] : kind_imports) {
     Printer p(out.file("rosidl_generator_py/" + package.name + "/" + kind + "/__init__.py"));

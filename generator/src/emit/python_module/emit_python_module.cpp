@@ -18,6 +18,7 @@
 #include "emit/common/c_names.hpp"
 #include "emit/common/listing_order.hpp"
 #include "emit/common/printer.hpp"
+#include "emit/common/py_names.hpp"
 #include "emit/emitters.hpp"
 
 namespace codegen {
@@ -105,7 +106,7 @@ std::string message_registration_code(const Structure& s) {
 
   )",
                 {{"c_type", s.c_name()},
-                 {"prefix", s.package + "__" + kind_snake(s)},
+                 {"prefix", py_converter_prefix(s)},
                  {"kind_snake", kind_snake(s)},
                  {"registration", message_registration(s)}});
 }

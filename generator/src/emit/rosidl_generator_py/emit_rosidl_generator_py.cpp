@@ -16,15 +16,14 @@
 
 #include "emit/common/c_names.hpp"
 #include "emit/common/printer.hpp"
+#include "emit/common/py_names.hpp"
 #include "emit/emitters.hpp"
 
 namespace codegen {
 namespace {
 
-// "talvoren_protocol__msg__tof": the prefix of a structure's converters.
-std::string converter_prefix(const Structure& s) { return s.package + "__" + s.kind + "__" + s.snake_name(); }
-std::string from_py(const Structure& s) { return converter_prefix(s) + "__convert_from_py"; }
-std::string to_py(const Structure& s) { return converter_prefix(s) + "__convert_to_py"; }
+std::string from_py(const Structure& s) { return py_converter_prefix(s) + "__convert_from_py"; }
+std::string to_py(const Structure& s) { return py_converter_prefix(s) + "__convert_to_py"; }
 
 // The helpers' name of a primitive kind.
 std::string kind_constant(const Field& f) {
@@ -125,8 +124,8 @@ void emit_structure(const Universe& u, const Structure& s, Printer& p) {
       {"type", s.c_name()},
       {"from_py", from_py(s)},
       {"to_py", to_py(s)},
-      {"class_path", s.package + "." + s.kind + "._" + s.file->snake_name() + "." + s.name},
-      {"module", s.package + "." + s.kind + "._" + s.file->snake_name()},
+      {"class_path", py_module(s) + "." + s.name},
+      {"module", py_module(s)},
       {"class", s.name},
   };
   if (s.has_placeholder) {
@@ -249,7 +248,7 @@ void emit_file(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     )", {{"from_py", from_py(*n)}, {"to_py", to_py(*n)}});
   }
 
-  std::ostream& o = out.file("rosidl_generator_py/" + file.package + "/" + file.kind + "/_" + file.snake_name() + "_s.c");
+  std::ostream& o = out.file(py_file_stem(file) + "_s.c");
   Printer p(o);
   p.emit(R"(
     // Generated from $kind$/$name$.$kind$: the Python converters of its structures.

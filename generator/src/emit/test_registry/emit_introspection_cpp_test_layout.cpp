@@ -12,18 +12,6 @@
 #include "emit/typesupport_introspection_cpp/introspection_cpp_names.hpp"
 
 namespace codegen {
-namespace {
-
-std::string join(const std::vector<std::string>& items, const char* sep) {
-  std::string out;
-  for (const auto& item : items) {
-    if (!out.empty()) out += sep;
-    out += item;
-  }
-  return out;
-}
-
-}  // namespace
 
 void emit_introspection_cpp_test_layout(const Universe& universe, const Package& package, OutputSet& out) {
   std::vector<std::string> includes, member_arrays, structures, services;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "emit/common/printer.hpp"
+#include "emit/common/py_names.hpp"
 #include "emit/emitters.hpp"
 
 namespace codegen {
@@ -41,10 +42,10 @@ void emit_python_test_registry(const Universe& universe, const Package& package,
               $members$)),
     )", {{"package", s->package},
          {"kind", s->kind},
-         {"module", s->package + "." + s->kind + "._" + s->file->snake_name()},
+         {"module", py_module(*s)},
          {"class", s->name},
          {"c_type", s->c_name()},
-         {"prefix", s->package + "__" + s->kind + "__" + s->snake_name()},
+         {"prefix", py_converter_prefix(*s)},
          {"members", members}});
   }
   Printer p(out.file("test_registry/" + package.name + "_py_structures.py"));

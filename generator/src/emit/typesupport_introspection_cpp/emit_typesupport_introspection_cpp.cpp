@@ -57,15 +57,6 @@ std::string type_code(const TypeRef& type) {
   return std::string(kIntrospection) + "::" + code;
 }
 
-std::string join(const std::vector<std::string>& items, const char* sep) {
-  std::string out;
-  for (const auto& item : items) {
-    if (!out.empty()) out += sep;
-    out += item;
-  }
-  return out;
-}
-
 bool has_accessors(const Field& f) { return f.cardinality != Cardinality::Single; }
 bool is_bool_vector(const Field& f) {
   return f.cardinality == Cardinality::Sequence && !f.type.is_nested && f.type.primitive == Primitive::Bool;
