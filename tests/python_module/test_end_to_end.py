@@ -7,15 +7,14 @@ object equal to the first; both structures destroyed.
 
 The structure tables (members and their types) and the directories of the
 Python classes come from the build (build_paths.json of the converter tests,
-named by TALVOREN_PY_TEST_PATHS); the middleware's part, serialization
+named by TALVOREN_PY_TEST_PATHS, read by tests/test_support/py_build_paths.py);
+the middleware's part, serialization
 through the dispatch handle, from the cdr_transport library
 (TALVOREN_CDR_TRANSPORT)."""
 
 import array
 import ctypes
 import importlib
-import importlib.util
-import json
 import os
 import random
 import struct
@@ -25,26 +24,12 @@ import pytest
 
 from module_contents import MODULE_IMPORT, capsule_pointer, structures
 
-with open(os.environ["TALVOREN_PY_TEST_PATHS"]) as _f:
-    PATHS = json.load(_f)
-for _path in reversed(PATHS["python_path"]):
-    if _path not in sys.path:
-        sys.path.insert(0, _path)
-
-
-def _load_registry(path):
-    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.STRUCTURES
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "test_support"))
+from py_build_paths import registry_structures  # noqa: E402
 
 # Every structure of every package by "<package>/<kind>/<Name>", the form in
 # which member types name nested messages.
-TABLE = {}
-for _registry in PATHS["registries"]:
-    for _s in _load_registry(_registry):
-        TABLE[f"{_s.package}/{_s.kind}/{_s.class_name}"] = _s
+TABLE = {f"{s.package}/{s.kind}/{s.class_name}": s for s in registry_structures()}
 
 INTEGER_RANGES = {
     "int8": (-2**7, 2**7 - 1), "uint8": (0, 2**8 - 1), "byte": (0, 2**8 - 1), "char": (-2**7, 2**7 - 1),

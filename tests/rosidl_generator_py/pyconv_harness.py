@@ -6,38 +6,20 @@ result surfaces as that exception and a true result with an exception set
 fails the call as well.
 
 Paths come from build_paths.json, written by the build
-(TALVOREN_PY_TEST_PATHS, or build/ of this checkout).
+(TALVOREN_PY_TEST_PATHS, or build/ of this checkout), through
+tests/test_support/py_build_paths.py.
 """
 import contextlib
 import ctypes
-import importlib.util
-import json
+import importlib
 import os
 import sys
 
-_HERE = os.path.dirname(os.path.abspath(__file__))
-_DEFAULT_PATHS = os.path.join(_HERE, '..', '..', 'build', 'tests', 'rosidl_generator_py', 'build_paths.json')
-
-with open(os.environ.get('TALVOREN_PY_TEST_PATHS', _DEFAULT_PATHS)) as f:
-    PATHS = json.load(f)
-
-for _path in reversed(PATHS['python_path']):
-    if _path not in sys.path:
-        sys.path.insert(0, _path)
-
-
-def _load_registry(path):
-    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.STRUCTURES
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'test_support'))
+from py_build_paths import PATHS, registry_structures  # noqa: E402
 
 # Every structure of every package, by C type name.
-STRUCTURES = {}
-for _registry in PATHS['registries']:
-    for _s in _load_registry(_registry):
-        STRUCTURES[_s.c_type] = _s
+STRUCTURES = {s.c_type: s for s in registry_structures()}
 
 PACKAGE_STRUCTURES = [s for s in STRUCTURES.values() if s.package == 'talvoren_protocol']
 
