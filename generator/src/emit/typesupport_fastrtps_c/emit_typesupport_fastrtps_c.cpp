@@ -9,12 +9,11 @@
 // What each kind of member needs (primitive, string, nested message, fixed
 // array, sequence) is decided here once; the string, count and failure-text
 // handling lives in the hand-written runtime/typesupport_fastrtps_c helper.
-#include <algorithm>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 
 #include "emit/common/c_names.hpp"
+#include "emit/common/cdr_wire.hpp"
 #include "emit/common/listing_order.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
@@ -46,61 +45,6 @@ std::string header_path(const InterfaceFile& file) {
 }
 std::string source_path(const InterfaceFile& file) {
   return detail_dir(file) + file.snake_name() + "__type_support_c.cpp";
-}
-
-// The Fast-CDR operation type through which a primitive travels: unsigned
-// kinds go through the signed type of the same width, bit for bit.
-const char* cdr_type(Primitive p) {
-  switch (p) {
-    case Primitive::Bool: return "bool";
-    case Primitive::Byte:
-    case Primitive::Char:
-    case Primitive::Uint8:
-    case Primitive::Int8: return "char";
-    case Primitive::Uint16:
-    case Primitive::Int16: return "int16_t";
-    case Primitive::Uint32:
-    case Primitive::Int32: return "int32_t";
-    case Primitive::Uint64:
-    case Primitive::Int64: return "int64_t";
-    case Primitive::Float32: return "float";
-    case Primitive::Float64: return "double";
-    case Primitive::String: break;
-  }
-  throw std::logic_error("no CDR type for a string");
-}
-
-// Whether the member's C type is the operation type itself (no cast needed).
-bool travels_as_is(Primitive p) {
-  return p == Primitive::Bool || p == Primitive::Float32 || p == Primitive::Float64;
-}
-
-std::string kind_comment(const Field& f) {
-  std::string element = f.type.is_nested ? f.type.package + "/" + f.type.name : primitive_idl_name(f.type.primitive);
-  if (f.cardinality == Cardinality::Sequence) return "sequence of " + element;
-  if (f.cardinality == Cardinality::Array) return "array of " + std::to_string(f.array_size) + " " + element;
-  return element;
-}
-
-// The fewest bytes one value of the type can take on the wire (padding not
-// counted): what a received count is checked against before a sequence is
-// created.
-std::size_t min_wire_size(const Universe& u, const TypeRef& type);
-
-std::size_t min_wire_size(const Universe& u, const Structure& s) {
-  std::size_t total = 0;
-  for (const auto& f : s.fields) {
-    if (f.cardinality == Cardinality::Sequence) total += 4;
-    else if (f.cardinality == Cardinality::Array) total += f.array_size * min_wire_size(u, f.type);
-    else total += min_wire_size(u, f.type);
-  }
-  return std::max<std::size_t>(total, 1);
-}
-
-std::size_t min_wire_size(const Universe& u, const TypeRef& type) {
-  if (type.is_nested) return min_wire_size(u, u.nested(type));
-  if (type.is_string()) return 4;  // a length of 0 is the shortest string the reader accepts
-  return primitive_size(type.primitive);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,11 +12,10 @@
 // encoder operations, fixed arrays without a count. What each kind of member
 // needs is decided here once; the count, string and stream checks live in
 // the hand-written runtime/typesupport_fastrtps_cpp helper.
-#include <algorithm>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 
+#include "emit/common/cdr_wire.hpp"
 #include "emit/common/listing_order.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
@@ -65,60 +64,6 @@ std::string include_guard(const std::string& path) {
   std::string guard;
   for (char c : path) guard += std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(c) : '_';
   return guard + "_";
-}
-
-// The Fast-CDR operation type through which a primitive travels: unsigned
-// kinds go through the signed type of the same width, bit for bit.
-const char* cdr_type(Primitive p) {
-  switch (p) {
-    case Primitive::Bool: return "bool";
-    case Primitive::Byte:
-    case Primitive::Char:
-    case Primitive::Uint8:
-    case Primitive::Int8: return "char";
-    case Primitive::Uint16:
-    case Primitive::Int16: return "int16_t";
-    case Primitive::Uint32:
-    case Primitive::Int32: return "int32_t";
-    case Primitive::Uint64:
-    case Primitive::Int64: return "int64_t";
-    case Primitive::Float32: return "float";
-    case Primitive::Float64: return "double";
-    case Primitive::String: break;
-  }
-  throw std::logic_error("no CDR type for a string");
-}
-
-bool travels_as_is(Primitive p) {
-  return p == Primitive::Bool || p == Primitive::Float32 || p == Primitive::Float64;
-}
-
-std::string kind_comment(const Field& f) {
-  std::string element = f.type.is_nested ? f.type.package + "/" + f.type.name : primitive_idl_name(f.type.primitive);
-  if (f.cardinality == Cardinality::Sequence) return "sequence of " + element;
-  if (f.cardinality == Cardinality::Array) return "array of " + std::to_string(f.array_size) + " " + element;
-  return element;
-}
-
-// The fewest bytes one value of the type can take on the wire (padding not
-// counted): what a received count of a message sequence is checked against
-// before the vector grows.
-std::size_t min_wire_size(const Universe& u, const TypeRef& type);
-
-std::size_t min_wire_size(const Universe& u, const Structure& s) {
-  std::size_t total = 0;
-  for (const auto& f : s.fields) {
-    if (f.cardinality == Cardinality::Sequence) total += 4;
-    else if (f.cardinality == Cardinality::Array) total += f.array_size * min_wire_size(u, f.type);
-    else total += min_wire_size(u, f.type);
-  }
-  return std::max<std::size_t>(total, 1);
-}
-
-std::size_t min_wire_size(const Universe& u, const TypeRef& type) {
-  if (type.is_nested) return min_wire_size(u, u.nested(type));
-  if (type.is_string()) return 4;  // a length of 0 is the shortest string the reader accepts
-  return primitive_size(type.primitive);
 }
 
 std::string width(const Field& f) { return std::to_string(primitive_size(f.type.primitive)); }
@@ -345,12 +290,6 @@ bool may_be_plain(const Structure& s) {
 // ---------------------------------------------------------------------------
 // One structure
 
-std::string join(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& p : parts) out += p;
-  return out;
-}
-
 void emit_structure(const Universe& u, const Structure& s, Printer& p) {
   std::vector<std::string> writes, reads, sizes, maxes;
   bool reads_message = false;
@@ -373,10 +312,10 @@ void emit_structure(const Universe& u, const Structure& s, Printer& p) {
       {"cls", cpp_class(s)},
       {"name", s.name},
       {"namespace", s.package + "::" + s.kind},
-      {"writes", join(writes)},
-      {"reads", join(reads)},
-      {"sizes", join(sizes)},
-      {"maxes", join(maxes)},
+      {"writes", join(writes, "")},
+      {"reads", join(reads, "")},
+      {"sizes", join(sizes, "")},
+      {"maxes", join(maxes, "")},
       {"plain_test", plain_test},
       {"unused", reads_message ? "" : "(void)ros_message;  // every member has a fixed size\n"},
   };
