@@ -4,6 +4,7 @@
 
 #include "fastcdr/exceptions/BadParamException.h"
 #include "fastcdr/exceptions/NotEnoughMemoryException.h"
+#include "fastcdr_stream/bytes_left.hpp"
 
 namespace talvoren_fastrtps_cpp
 {
@@ -16,30 +17,7 @@ constexpr size_t kMaxStringCharacters = UINT32_MAX - 1u;
 // The fewest bytes a string takes on the wire: its length, for a length of 0.
 constexpr size_t kStringLengthSize = 4;
 
-// Fast-CDR keeps the end of the readable bytes in a private member and has
-// no accessor for it. An explicit template instantiation may name a private
-// member, so the instantiation below hands its address to
-// end_of_stream_member(), through which bytes_left() reads it.
-using EndMember = eprosima::fastcdr::FastBuffer::iterator eprosima::fastcdr::Cdr::*;
-
-EndMember end_of_stream_member();
-
-template<EndMember Member>
-struct EndOfStream
-{
-  friend EndMember end_of_stream_member()
-  {
-    return Member;
-  }
-};
-
-template struct EndOfStream<&eprosima::fastcdr::Cdr::m_lastPosition>;
-
-size_t bytes_left(eprosima::fastcdr::Cdr & cdr)
-{
-  eprosima::fastcdr::FastBuffer::iterator & end = cdr.*end_of_stream_member();
-  return static_cast<size_t>(&end - cdr.getCurrentPosition());
-}
+using talvoren_fastcdr_stream::bytes_left;
 
 }  // namespace
 
