@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -223,6 +224,30 @@ void skip(eprosima::fastcdr::Cdr & cdr, size_t prefix)
   for (size_t i = 0; i < prefix; ++i) {
     char c;
     cdr.deserialize(c);
+  }
+}
+
+void mutate(Bytes & bytes, std::mt19937 & random)
+{
+  const int edits = 1 + static_cast<int>(random() % 4);
+  for (int k = 0; k < edits && !bytes.empty(); ++k) {
+    const size_t at = random() % bytes.size();
+    switch (random() % 4) {
+      case 0:  // flip bits
+        bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
+        break;
+      case 1:  // a large or all-ones word, as a forged count or length
+        for (size_t i = at & ~size_t{3}; i < std::min(bytes.size(), (at & ~size_t{3}) + 4); ++i) {
+          bytes[i] = static_cast<char>(random() % 2 ? 0xFF : random());
+        }
+        break;
+      case 2:  // cut the tail
+        bytes.resize(at);
+        break;
+      default:  // a random byte
+        bytes[at] = static_cast<char>(random());
+        break;
+    }
   }
 }
 

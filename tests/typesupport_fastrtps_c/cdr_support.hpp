@@ -6,6 +6,7 @@
 #define TESTS__TYPESUPPORT_FASTRTPS_C__CDR_SUPPORT_HPP_
 
 #include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,11 @@ private:
 // Skips `prefix` bytes of a stream (one char at a time, keeping the
 // alignment origin at the stream's start).
 void skip(eprosima::fastcdr::Cdr & cdr, size_t prefix);
+
+// Changes one to four places of an encoding at random, as hostile input
+// would: a flipped bit, a large or all-ones word (a forged count or
+// length), a cut tail or a random byte.
+void mutate(Bytes & bytes, std::mt19937 & random);
 
 }  // namespace cdr_test
 

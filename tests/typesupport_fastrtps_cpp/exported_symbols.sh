@@ -5,18 +5,8 @@
 # (398 each), the 517 C-linkage and the 517 template handle getters, and
 # nothing else.
 set -euo pipefail
-library=$1
-symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3-)
-count() { grep -cE "$1" <<<"$symbols" || true; }
+source "$(dirname "${BASH_SOURCE[0]}")/../test_support/exported_symbols.sh" "$1"
 ns='^talvoren_protocol::(msg|srv|action)::typesupport_fastrtps_cpp::'
-status=0
-check() {
-  local what=$1 expected=$2 actual=$3
-  if [ "$actual" != "$expected" ]; then
-    echo "$what: $actual exported, expected $expected" >&2
-    status=1
-  fi
-}
 check "serializers" 398 "$(count "${ns}cdr_serialize\(talvoren_protocol::\w+::\w+_<std::allocator<void> > const&, eprosima::fastcdr::Cdr&\)$")"
 check "deserializers" 398 "$(count "${ns}cdr_deserialize\(eprosima::fastcdr::Cdr&, talvoren_protocol::\w+::\w+_<std::allocator<void> >&\)$")"
 check "size functions" 398 "$(count "${ns}get_serialized_size\(talvoren_protocol::\w+::\w+_<std::allocator<void> > const&, unsigned long\)$")"

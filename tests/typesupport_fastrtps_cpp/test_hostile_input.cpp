@@ -151,26 +151,7 @@ TEST(HostileInput, RandomMutationsAreHandled)
     const Bytes bytes = encoding_of(*e, 8);
     for (int round = 0; round < kMutationsPerStructure; ++round) {
       Bytes mutated = bytes;
-      const int edits = 1 + static_cast<int>(random() % 4);
-      for (int k = 0; k < edits && !mutated.empty(); ++k) {
-        const size_t at = random() % mutated.size();
-        switch (random() % 4) {
-          case 0:  // flip bits
-            mutated[at] = static_cast<char>(mutated[at] ^ (1 << (random() % 8)));
-            break;
-          case 1:  // a large or all-ones word, as a forged count or length
-            for (size_t i = at & ~size_t{3}; i < std::min(mutated.size(), (at & ~size_t{3}) + 4); ++i) {
-              mutated[i] = static_cast<char>(random() % 2 ? 0xFF : random());
-            }
-            break;
-          case 2:  // cut the tail
-            mutated.resize(at);
-            break;
-          default:  // a random byte
-            mutated[at] = static_cast<char>(random());
-            break;
-        }
-      }
+      cdr_test::mutate(mutated, random);
       decode(*e, mutated, round % 2 == 1);
     }
   }

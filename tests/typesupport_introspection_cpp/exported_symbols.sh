@@ -4,18 +4,8 @@
 # init and 398 fini entries, the 517 C-linkage and the 517 template handle
 # getters, and nothing else.
 set -euo pipefail
-library=$1
-symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3-)
-count() { grep -cE "$1" <<<"$symbols" || true; }
+source "$(dirname "${BASH_SOURCE[0]}")/../test_support/exported_symbols.sh" "$1"
 ns='^talvoren_protocol::(msg|srv|action)::rosidl_typesupport_introspection_cpp::'
-status=0
-check() {
-  local what=$1 expected=$2 actual=$3
-  if [ "$actual" != "$expected" ]; then
-    echo "$what: $actual exported, expected $expected" >&2
-    status=1
-  fi
-}
 check "vector accessors" 790 "$(count "${ns}(size|get_const|get|fetch|assign|resize)_function__\w+\(")"
 check "init entries" 398 "$(count "${ns}\w+_init_function\(void\*, rosidl_runtime_cpp::MessageInitialization\)$")"
 check "fini entries" 398 "$(count "${ns}\w+_fini_function\(void\*\)$")"
