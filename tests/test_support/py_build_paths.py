@@ -22,9 +22,9 @@ for _path in reversed(PATHS['python_path']):
 
 
 def _load_registry(path):
-    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     return module.STRUCTURES
 
 
