@@ -132,3 +132,101 @@ bool walker_equal(const MessageMembers & table, const void * lhs, const void * r
   }
   return true;
 }
+
+namespace
+{
+
+// The bytes one value of a number kind takes on the wire (its alignment too).
+std::size_t wire_width(const MessageMember & member)
+{
+  switch (member.type_id_) {
+    case rosidl_typesupport_introspection_c__ROS_TYPE_BOOLEAN:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_OCTET:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_CHAR:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT8:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_INT8:
+      return 1;
+    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT16:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_INT16:
+      return 2;
+    case rosidl_typesupport_introspection_c__ROS_TYPE_FLOAT:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT32:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_INT32:
+      return 4;
+    default:
+      return 8;
+  }
+}
+
+std::size_t aligned(std::size_t offset, std::size_t width)
+{
+  return (offset + width - 1) / width * width;
+}
+
+// The offset after one string, or one nested structure, that starts at `offset`.
+std::size_t after_element(const MessageMember & member, const void * element, std::size_t offset, bool count_empty)
+{
+  if (member.type_id_ == rosidl_typesupport_introspection_c__ROS_TYPE_STRING) {
+    return aligned(offset, 4) + 4 + static_cast<const rosidl_runtime_c__String *>(element)->size + 1;
+  }
+  return offset + walker_cdr_size(*members_of(member.members_), element, offset, count_empty);
+}
+
+}  // namespace
+
+std::size_t walker_cdr_size(
+  const MessageMembers & table, const void * message, std::size_t offset, bool count_empty_padding)
+{
+  const std::size_t start = offset;
+  for (uint32_t m = 0; m < table.member_count_; ++m) {
+    const MessageMember & member = table.members_[m];
+    const void * field = static_cast<const char *>(message) + member.offset_;
+    const bool number = member.type_id_ != rosidl_typesupport_introspection_c__ROS_TYPE_STRING &&
+      member.type_id_ != rosidl_typesupport_introspection_c__ROS_TYPE_MESSAGE;
+    size_t count = 1;
+    if (member.is_array_) {
+      count = member.size_function(field);
+      if (!is_fixed_array(member)) {
+        offset = aligned(offset, 4) + 4;  // the count
+      }
+    }
+    if (number) {
+      // the elements follow their alignment; an empty sequence writes none
+      if (count > 0 || count_empty_padding) {
+        offset = aligned(offset, wire_width(member));
+      }
+      offset += count * wire_width(member);
+      continue;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      offset = after_element(member, member.is_array_ ? member.get_const_function(field, i) : field, offset,
+          count_empty_padding);
+    }
+  }
+  return offset - start;
+}
+
+std::size_t walker_set_booleans(const MessageMembers & table, void * message, unsigned char byte)
+{
+  std::size_t stored = 0;
+  for (uint32_t m = 0; m < table.member_count_; ++m) {
+    const MessageMember & member = table.members_[m];
+    void * field = static_cast<char *>(message) + member.offset_;
+    if (member.type_id_ != rosidl_typesupport_introspection_c__ROS_TYPE_BOOLEAN &&
+      member.type_id_ != rosidl_typesupport_introspection_c__ROS_TYPE_MESSAGE)
+    {
+      continue;
+    }
+    const size_t count = member.is_array_ ? member.size_function(field) : 1;
+    for (size_t i = 0; i < count; ++i) {
+      void * element = member.is_array_ ? member.get_function(field, i) : field;
+      if (member.type_id_ == rosidl_typesupport_introspection_c__ROS_TYPE_MESSAGE) {
+        stored += walker_set_booleans(*members_of(member.members_), element, byte);
+      } else {
+        std::memcpy(element, &byte, 1);
+        ++stored;
+      }
+    }
+  }
+  return stored;
+}

@@ -1,8 +1,9 @@
-// Fills and compares C structures knowing them only through their member
-// tables: offsets, type codes, nested tables and sequence accessors. No
-// code here knows any structure of its own.
+// Fills, compares and sizes C structures knowing them only through their
+// member tables: offsets, type codes, nested tables and sequence accessors.
+// No code here knows any structure of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,3 +23,16 @@ bool walker_member_equal(
 
 // Whether every member is the same in both structures.
 bool walker_equal(const MessageMembers & table, const void * lhs, const void * rhs, std::string & where);
+
+// The size of a structure's CDR encoding from `offset`, by the encoding's
+// rules read from its member table (strings counted by their `size`). With
+// `count_empty_padding` it counts, as the size functions do, the alignment
+// in front of the elements of an empty sequence of numbers, which the
+// serializer never writes; without it, the bytes the serializer writes.
+std::size_t walker_cdr_size(
+  const MessageMembers & table, const void * message, std::size_t offset, bool count_empty_padding);
+
+// Stores `byte` into every boolean of the structure, at every depth: single
+// members, array and sequence elements, and those of nested structures.
+// Returns how many it stored.
+std::size_t walker_set_booleans(const MessageMembers & table, void * message, unsigned char byte);
