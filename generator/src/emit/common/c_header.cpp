@@ -6,9 +6,6 @@
 namespace codegen {
 namespace {
 
-// Stands for the declarations where the frame is split in two.
-const char* const kSplit = "\x01";
-
 std::string frame(const std::string& path, const std::string& banner, const std::vector<std::string>& includes,
                   const std::string& declarations) {
   std::vector<std::string> include_lines;
@@ -41,19 +38,6 @@ std::string frame(const std::string& path, const std::string& banner, const std:
 void write_c_header(OutputSet& out, const std::string& dir, const std::string& path, const std::string& banner,
                     const std::vector<std::string>& includes, const std::string& declarations) {
   out.file(dir + "/" + path) << frame(path, banner, includes, declarations);
-}
-
-std::ostringstream& open_c_header(OutputSet& out, const std::string& dir, const std::string& path,
-                                  const std::string& banner, const std::vector<std::string>& includes) {
-  std::ostringstream& o = out.file(dir + "/" + path);
-  const std::string text = frame(path, banner, includes, kSplit);
-  o << text.substr(0, text.find(kSplit));
-  return o;
-}
-
-void close_c_header(std::ostream& o, const std::string& path) {
-  const std::string text = frame(path, "", {}, kSplit);
-  o << text.substr(text.find(kSplit) + 1);
 }
 
 }  // namespace codegen

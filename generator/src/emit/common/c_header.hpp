@@ -2,8 +2,6 @@
 // the includes and an extern "C" block for C++ readers.
 #pragma once
 
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +16,5 @@ namespace codegen {
 // "\"rosidl_runtime_c/string.h\"").
 void write_c_header(OutputSet& out, const std::string& dir, const std::string& path, const std::string& banner,
                     const std::vector<std::string>& includes, const std::string& declarations);
-
-// The same frame in two steps, for writing the declarations to a stream:
-// open_c_header starts the header and returns the stream to write them to;
-// close_c_header ends it.
-std::ostringstream& open_c_header(OutputSet& out, const std::string& dir, const std::string& path,
-                                  const std::string& banner, const std::vector<std::string>& includes);
-void close_c_header(std::ostream& o, const std::string& path);
 
 }  // namespace codegen

@@ -17,6 +17,11 @@ void emit_introspection_c_test_layout(const Universe& universe, const Package& p
   for (const auto& f : package.files) includes.push_back("#include \"" + c_umbrella_header(f) + "\"");
   for (const auto* s : package.structures()) {
     for (const auto& f : s->fields) {
+      // the name of the nested type's getter, as a string, or NULL
+      const std::string getter =
+          f.type.is_nested
+              ? "\"" + introspection_c_message_getter(f.type.package, f.type.kind, f.type.name) + "\""
+              : "NULL";
       rows.push_back(render(R"(
         {"$t$", "$name$", offsetof($t$, $name$), sizeof($m$), __alignof__($m$),
           TEST_LAYOUT_TYPE_CODE($m$), $sequence$, $getter$},)",
@@ -24,11 +29,7 @@ void emit_introspection_c_test_layout(const Universe& universe, const Package& p
                              {"name", f.name},
                              {"m", "((" + s->c_name() + " *)0)->" + f.name},
                              {"sequence", f.cardinality == Cardinality::Sequence ? "true" : "false"},
-                             {"getter", f.type.is_nested ? "\"" +
-                                                               introspection_c_message_getter(
-                                                                   f.type.package, f.type.kind, f.type.name) +
-                                                               "\""
-                                                         : "NULL"}}));
+                             {"getter", getter}}));
     }
   }
   Printer p(out.file("introspection_c_test/" + package.name + "__introspection_c_layout.c"));
