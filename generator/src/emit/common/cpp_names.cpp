@@ -43,12 +43,6 @@ std::string cpp_member_type(const Field& field) {
   return element;
 }
 
-std::string cpp_concrete_element_type(const TypeRef& type) {
-  if (type.is_nested) return cpp_class(type);
-  if (type.is_string()) return "std::string";
-  return cpp_primitive_type(type.primitive);
-}
-
 static std::string detail_path(const InterfaceFile& file, const std::string& suffix) {
   return file.package + "/" + file.kind + "/detail/" + file.snake_name() + suffix;
 }

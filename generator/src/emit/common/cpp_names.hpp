@@ -24,9 +24,6 @@ std::string cpp_element_type(const TypeRef& type);
 // C++ type of a member: the element type, a std::array of it, or a
 // std::vector of it with the rebound allocator.
 std::string cpp_member_type(const Field& field);
-// The element type as the package instantiates it (std::allocator<void>):
-// "double", "std::string", "std_msgs::msg::Header".
-std::string cpp_concrete_element_type(const TypeRef& type);
 
 // "talvoren_protocol/msg/detail/point2_d__struct.hpp"
 std::string cpp_struct_header(const InterfaceFile& file);
