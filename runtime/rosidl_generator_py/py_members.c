@@ -49,34 +49,134 @@ static const char * kind_sequence_name(pyconv_kind kind)
   return "";
 }
 
-// Releases what the primitive sequence record held and makes it anew with
-// `size` zeroed elements; stores the element array (NULL for 0) in `data`.
-// On failure the record is left empty (finalized), never half made.
-static bool renew_primitive_sequence(pyconv_kind kind, void * sequence, size_t size, void ** data)
+// Initializes an empty primitive sequence record of the kind with `size`
+// elements (the runtime leaves them uninitialized).
+static bool init_primitive_sequence(pyconv_kind kind, pyconv_sequence * record, size_t size)
 {
-#define PYCONV_RENEW(KIND, NAME) \
-  case KIND: { \
-      rosidl_runtime_c__ ## NAME ## __Sequence * s = sequence; \
-      rosidl_runtime_c__ ## NAME ## __Sequence__fini(s); \
-      if (!rosidl_runtime_c__ ## NAME ## __Sequence__init(s, size)) { \
-        return false; \
-      } \
-      *data = s->data; \
-      return true; \
-    }
+#define PYCONV_INIT(KIND, NAME) \
+  case KIND: \
+    return rosidl_runtime_c__ ## NAME ## __Sequence__init((rosidl_runtime_c__ ## NAME ## __Sequence *)record, size);
   switch (kind) {
-    PYCONV_RENEW(PYCONV_BOOLEAN, boolean)
-    PYCONV_RENEW(PYCONV_INT8, int8)
-    PYCONV_RENEW(PYCONV_UINT8, uint8)
-    PYCONV_RENEW(PYCONV_UINT16, uint16)
-    PYCONV_RENEW(PYCONV_INT32, int32)
-    PYCONV_RENEW(PYCONV_UINT32, uint32)
-    PYCONV_RENEW(PYCONV_INT64, int64)
-    PYCONV_RENEW(PYCONV_FLOAT, float)
-    PYCONV_RENEW(PYCONV_DOUBLE, double)
+    PYCONV_INIT(PYCONV_BOOLEAN, boolean)
+    PYCONV_INIT(PYCONV_INT8, int8)
+    PYCONV_INIT(PYCONV_UINT8, uint8)
+    PYCONV_INIT(PYCONV_UINT16, uint16)
+    PYCONV_INIT(PYCONV_INT32, int32)
+    PYCONV_INIT(PYCONV_UINT32, uint32)
+    PYCONV_INIT(PYCONV_INT64, int64)
+    PYCONV_INIT(PYCONV_FLOAT, float)
+    PYCONV_INIT(PYCONV_DOUBLE, double)
   }
-#undef PYCONV_RENEW
+#undef PYCONV_INIT
   return false;
+}
+
+static void fini_primitive_sequence(pyconv_kind kind, void * record)
+{
+#define PYCONV_FINI(KIND, NAME) \
+  case KIND: \
+    rosidl_runtime_c__ ## NAME ## __Sequence__fini(record); \
+    return;
+  switch (kind) {
+    PYCONV_FINI(PYCONV_BOOLEAN, boolean)
+    PYCONV_FINI(PYCONV_INT8, int8)
+    PYCONV_FINI(PYCONV_UINT8, uint8)
+    PYCONV_FINI(PYCONV_UINT16, uint16)
+    PYCONV_FINI(PYCONV_INT32, int32)
+    PYCONV_FINI(PYCONV_UINT32, uint32)
+    PYCONV_FINI(PYCONV_INT64, int64)
+    PYCONV_FINI(PYCONV_FLOAT, float)
+    PYCONV_FINI(PYCONV_DOUBLE, double)
+  }
+#undef PYCONV_FINI
+}
+
+// Releases what a primitive sequence member holds and makes it anew with
+// `size` elements. Called once the member's Python code has run: nothing
+// runs between this and the filling of the elements, so the member itself
+// is filled. On failure the member is left empty.
+static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size)
+{
+  fini_primitive_sequence(kind, member);
+  return init_primitive_sequence(kind, member, size);
+}
+
+// ---- Conversions in progress ----
+
+// The frames of the conversions running now, in every thread (guarded by
+// the interpreter lock).
+static pyconv_frame * open_frames;
+
+// The nested conversion a helper is about to call directly, on this
+// thread: its structure and its converter.
+static _Thread_local struct
+{
+  const void * target;
+  pyconv_from_py_function convert;
+} direct_call;
+
+static void open_frame(pyconv_frame * frame, const void * ros_message, size_t size)
+{
+  frame->begin = ros_message;
+  frame->end = (const char *)ros_message + size;
+  frame->prev = NULL;
+  frame->next = open_frames;
+  if (open_frames) {
+    open_frames->prev = frame;
+  }
+  open_frames = frame;
+}
+
+bool pyconv_begin_from_py(
+  pyconv_frame * frame, void * ros_message, size_t size, pyconv_from_py_function self)
+{
+  if (direct_call.target == ros_message && direct_call.convert == self) {
+    // the helper's own call for a nested member or an element
+    direct_call.target = NULL;
+    direct_call.convert = NULL;
+  } else {
+    const char * begin = ros_message;
+    const char * end = begin + size;
+    for (const pyconv_frame * f = open_frames; f; f = f->next) {
+      if (begin < f->end && f->begin < end) {
+        PyErr_SetString(
+          PyExc_RuntimeError,
+          "cannot convert into a message structure while another conversion reads or writes it");
+        return false;
+      }
+    }
+  }
+  open_frame(frame, ros_message, size);
+  return true;
+}
+
+void pyconv_begin_to_py(pyconv_frame * frame, const void * ros_message, size_t size)
+{
+  open_frame(frame, ros_message, size);
+}
+
+void pyconv_end(pyconv_frame * frame)
+{
+  if (frame->prev) {
+    frame->prev->next = frame->next;
+  } else {
+    open_frames = frame->next;
+  }
+  if (frame->next) {
+    frame->next->prev = frame->prev;
+  }
+}
+
+// Calls a nested type's converter for a member or an element, announced
+// so that the converter knows the call for its parent's own.
+static bool convert_nested(pyconv_from_py_function convert, PyObject * value, void * target)
+{
+  direct_call.target = target;
+  direct_call.convert = convert;
+  const bool ok = convert(value, target);
+  direct_call.target = NULL;
+  direct_call.convert = NULL;
+  return ok;
 }
 
 static bool sequence_init_failed(const char * sequence_name)
@@ -249,7 +349,7 @@ bool pyconv_from_message(
   if (!attr) {
     return false;
   }
-  const bool ok = convert(attr, member);
+  const bool ok = convert_nested(convert, attr, member);
   Py_DECREF(attr);
   return ok;
 }
@@ -286,7 +386,11 @@ static bool take_items(PyObject * attr, const char * name, items * out)
   return true;
 }
 
-// Converts `count` items into the primitives at `data`.
+// Converts `count` items into the primitives at `data`. No Python code
+// runs here: the items are ints, floats and bools (subclasses included),
+// read without calling any of their methods. When an item fails, the
+// elements from it on are zeroed, so that every element holds a defined
+// value.
 static bool store_primitive_items(
   const items * in, const char * name, pyconv_kind kind, char * data)
 {
@@ -294,6 +398,7 @@ static bool store_primitive_items(
   const size_t size = kind_size(kind);
   for (Py_ssize_t i = 0; i < in->count; ++i) {
     if (!store_primitive(item[i], name, kind, data + (size_t)i * size)) {
+      memset(data + (size_t)i * size, 0, (size_t)(in->count - i) * size);
       return false;
     }
   }
@@ -308,6 +413,7 @@ static bool copy_buffer(Py_buffer * view, pyconv_kind kind, void * data, size_t 
     return true;
   }
   if (PyBuffer_ToContiguous(data, view, view->len, 'C') < 0) {
+    memset(data, 0, count * kind_size(kind));
     return false;
   }
   if (kind == PYCONV_BOOLEAN) {
@@ -330,6 +436,7 @@ static bool whole_elements(const Py_buffer * view, const char * name, pyconv_kin
   return true;
 }
 
+// No Python code runs between taking the view and the copy.
 static bool primitive_sequence_from_buffer(
   PyObject * attr, const char * name, pyconv_kind kind, void * sequence)
 {
@@ -340,14 +447,16 @@ static bool primitive_sequence_from_buffer(
   bool ok = whole_elements(&view, name, kind);
   if (ok) {
     const size_t count = (size_t)view.len / kind_size(kind);
-    void * data = NULL;
-    ok = renew_primitive_sequence(kind, sequence, count, &data) ?
-      copy_buffer(&view, kind, data, count) : primitive_sequence_init_failed(kind);
+    ok = renew_primitive_sequence(kind, sequence, count) ?
+      copy_buffer(&view, kind, ((pyconv_sequence *)sequence)->data, count) :
+      primitive_sequence_init_failed(kind);
   }
   PyBuffer_Release(&view);
   return ok;
 }
 
+// The items are taken (Python code: iteration, __len__) before the member
+// is renewed; converting them runs none.
 static bool primitive_sequence_from_items(
   PyObject * attr, const char * name, pyconv_kind kind, void * sequence)
 {
@@ -355,9 +464,9 @@ static bool primitive_sequence_from_items(
   if (!take_items(attr, name, &in)) {
     return false;
   }
-  void * data = NULL;
-  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count, &data) ?
-    store_primitive_items(&in, name, kind, data) : primitive_sequence_init_failed(kind);
+  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count) ?
+    store_primitive_items(&in, name, kind, ((pyconv_sequence *)sequence)->data) :
+    primitive_sequence_init_failed(kind);
   Py_DECREF(in.fast);
   return ok;
 }
@@ -421,6 +530,8 @@ bool pyconv_from_string_sequence(PyObject * pymsg, const char * name, void * seq
   items in;
   bool ok = take_items(attr, name, &in);
   if (ok) {
+    // The items are taken; encoding a str (or a subclass) runs no Python
+    // code, so the member itself is renewed and filled.
     rosidl_runtime_c__String__Sequence * s = sequence;
     rosidl_runtime_c__String__Sequence__fini(s);
     ok = rosidl_runtime_c__String__Sequence__init(s, (size_t)in.count);
@@ -447,14 +558,13 @@ bool pyconv_from_message_sequence(
   items in;
   bool ok = take_items(attr, name, &in);
   if (ok) {
-    void * data = NULL;
-    ok = type->renew(sequence, (size_t)in.count, &data);
-    if (!ok) {
-      sequence_init_failed(type->sequence_name);
-    }
+    pyconv_sequence filled = {NULL, 0, 0};
+    const bool made = type->init(&filled, (size_t)in.count);
+    ok = made || sequence_init_failed(type->sequence_name);
     // An element's converter runs Python code (attribute getters), which
     // may change a list given here: each item is read afresh, within the
-    // list's current length, and held while it is converted.
+    // list's current length, and held while it is converted. The elements
+    // are filled in the record of our own, which no Python code can reach.
     for (Py_ssize_t i = 0; ok && i < in.count; ++i) {
       if (i >= PySequence_Fast_GET_SIZE(in.fast)) {
         PyErr_Format(PyExc_ValueError, "'%s' changed its length during the conversion", name);
@@ -463,8 +573,14 @@ bool pyconv_from_message_sequence(
       }
       PyObject * item = PySequence_Fast_GET_ITEM(in.fast, i);
       Py_INCREF(item);
-      ok = type->from_py(item, (char *)data + (size_t)i * type->element_size);
+      ok = convert_nested(type->from_py, item, (char *)filled.data + (size_t)i * type->element_size);
       Py_DECREF(item);
+    }
+    if (made) {
+      // what the member holds now (Python code may have put something
+      // there meanwhile) is released; the filled record takes its place
+      type->fini(sequence);
+      *(pyconv_sequence *)sequence = filled;
     }
     Py_DECREF(in.fast);
   }
@@ -596,8 +712,25 @@ static bool append_through_bytes(PyObject * frombytes, const void * data, size_t
   return true;
 }
 
-static bool refill_array(
-  PyObject * array, const char * name, pyconv_kind kind, const void * data, size_t size)
+// The C elements an array attribute is refilled from: a sequence's record,
+// read anew whenever Python code may have changed it, or a fixed-size
+// array's elements in place.
+typedef struct elements
+{
+  const pyconv_sequence * record;  // NULL for a fixed-size array
+  const void * data;
+  size_t size;
+} elements;
+
+static void read_elements(elements * source)
+{
+  if (source->record) {
+    source->data = source->record->data;
+    source->size = source->record->size;
+  }
+}
+
+static bool refill_array(PyObject * array, const char * name, pyconv_kind kind, elements * source)
 {
   if (strcmp(Py_TYPE(array)->tp_name, "array.array") != 0) {
     return wrong_type("an array.array", name, array);
@@ -632,34 +765,54 @@ static bool refill_array(
     }
     Py_DECREF(pop);
   }
-  if (size == 0) {
+  read_elements(source);
+  if (source->size == 0) {
     return true;
-  }
-  if (size > (size_t)PY_SSIZE_T_MAX / itemsize) {
-    PyErr_NoMemory();
-    return false;
   }
   PyObject * frombytes = PyObject_GetAttrString(array, "frombytes");
   if (!frombytes) {
     return false;
   }
-  const bool ok = builtin_frombytes(array, frombytes) ?
-    append_through_view(frombytes, data, size * itemsize) :
-    append_through_bytes(frombytes, data, size * itemsize);
+  // Fetching frombytes ran Python code: the elements are read once more,
+  // and nothing runs between this read and the copy.
+  read_elements(source);
+  bool ok = true;
+  if (source->size > (size_t)PY_SSIZE_T_MAX / itemsize) {
+    PyErr_NoMemory();
+    ok = false;
+  } else if (source->size > 0) {
+    ok = builtin_frombytes(array, frombytes) ?
+      append_through_view(frombytes, source->data, source->size * itemsize) :
+      append_through_bytes(frombytes, source->data, source->size * itemsize);
+  }
   Py_DECREF(frombytes);
   return ok;
 }
 
-bool pyconv_to_primitive_array(
-  PyObject * pymsg, const char * name, pyconv_kind kind, const void * data, size_t size)
+static bool to_array_attribute(
+  PyObject * pymsg, const char * name, pyconv_kind kind, elements * source)
 {
   PyObject * array = PyObject_GetAttrString(pymsg, name);
   if (!array) {
     return false;
   }
-  const bool ok = refill_array(array, name, kind, data, size);
+  const bool ok = refill_array(array, name, kind, source);
   Py_DECREF(array);
   return ok;
+}
+
+bool pyconv_to_primitive_sequence(
+  PyObject * pymsg, const char * name, pyconv_kind kind, const void * sequence)
+{
+  elements source = {sequence, NULL, 0};
+  return to_array_attribute(pymsg, name, kind, &source);
+}
+
+bool pyconv_to_primitive_array(
+  PyObject * pymsg, const char * name, pyconv_kind kind, const void * array, size_t count)
+{
+  elements source = {NULL, array, count};
+  return to_array_attribute(pymsg, name, kind, &source);
 }
 
 static PyObject * new_list(size_t size)
@@ -702,14 +855,24 @@ bool pyconv_to_string_list(
 
 bool pyconv_to_message_list(
   PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type,
-  const void * data, size_t size)
+  const void * sequence)
 {
+  const pyconv_sequence * record = sequence;
+  const char * data = record->data;
+  const size_t size = record->size;
   PyObject * list = new_list(size);
   if (!list) {
     return false;
   }
   for (size_t i = 0; i < size; ++i) {
-    PyObject * element = type->to_py((char *)data + i * type->element_size);
+    // Each element's conversion runs Python code: the record must still be
+    // the one the list was made for before the next element is read.
+    if (record->data != data || record->size != size) {
+      PyErr_Format(PyExc_RuntimeError, "'%s' changed while it was converted", name);
+      Py_DECREF(list);
+      return false;
+    }
+    PyObject * element = type->to_py((void *)(data + i * type->element_size));
     if (!element) {
       Py_DECREF(list);
       return false;

@@ -41,19 +41,58 @@ typedef enum pyconv_kind
 typedef bool (* pyconv_from_py_function)(PyObject * pymsg, void * ros_message);
 typedef PyObject * (* pyconv_to_py_function)(void * ros_message);
 
+// A sequence record as every package lays it out (rosidl_runtime_c's and
+// the generated ones alike): the element array, the elements in use, the
+// elements allocated.
+typedef struct pyconv_sequence
+{
+  void * data;
+  size_t size;
+  size_t capacity;
+} pyconv_sequence;
+
 // What the converters need to know of a message type used as a sequence
 // element: the sequence record's name (for the failure text), the element
-// size, a function that releases what the record holds and makes it anew
-// with `size` initialized elements (storing the new element array into
-// `data`), and the element type's two converters.
+// size, the record's initializer (into an empty record) and finalizer, and
+// the element type's two converters.
 typedef struct pyconv_message_sequence_type
 {
   const char * sequence_name;  // "geometry_msgs__msg__Point__Sequence"
   size_t element_size;
-  bool (* renew)(void * sequence, size_t size, void ** data);
+  bool (* init)(void * sequence, size_t size);
+  void (* fini)(void * sequence);
   pyconv_from_py_function from_py;
   pyconv_to_py_function to_py;
 } pyconv_message_sequence_type;
+
+// ---- Conversions in progress ----
+//
+// Converters call Python code (attribute getters, __len__, class
+// constructors, setters), and that code may call a converter again. A
+// conversion into a structure that a conversion is reading or writing at
+// that moment could free sequences the outer one still uses, so it is
+// refused with a RuntimeError. Every converter brackets its work with a
+// frame over its structure's bytes; frames of all threads are kept in one
+// list, guarded by the interpreter lock. A converter that the helpers call
+// directly for a nested member or a sequence element is no re-entry: the
+// helpers announce that call, and the converter recognizes it by address
+// and function.
+typedef struct pyconv_frame
+{
+  const char * begin;
+  const char * end;
+  struct pyconv_frame * prev;
+  struct pyconv_frame * next;
+} pyconv_frame;
+
+// Opens the frame of a conversion into `ros_message` (`size` bytes) by
+// `self`, the converter running; false (RuntimeError set, no frame open)
+// when another conversion is reading or writing those bytes.
+PYCONV_INTERNAL bool pyconv_begin_from_py(
+  pyconv_frame * frame, void * ros_message, size_t size, pyconv_from_py_function self);
+// Opens the frame of a conversion that reads `ros_message`; never refused.
+PYCONV_INTERNAL void pyconv_begin_to_py(pyconv_frame * frame, const void * ros_message, size_t size);
+PYCONV_INTERNAL void pyconv_end(pyconv_frame * frame);
 
 // ---- From Python into an initialized C structure ----
 
@@ -75,6 +114,9 @@ PYCONV_INTERNAL bool pyconv_from_message(
   PyObject * pymsg, const char * name, pyconv_from_py_function convert, void * member);
 // A sequence of primitives (`sequence` is the rosidl_runtime_c__<kind>__Sequence
 // record): from a buffer in one copy, or item by item from any sequence.
+// The member is renewed only once its Python code (attribute, iteration,
+// __len__) has run; nothing runs while its elements are filled. When an
+// item fails, the elements from it on are zero (false for booleans).
 PYCONV_INTERNAL bool pyconv_from_primitive_sequence(
   PyObject * pymsg, const char * name, pyconv_kind kind, void * sequence);
 // A fixed-size array of `count` primitives, filled in place.
@@ -83,7 +125,12 @@ PYCONV_INTERNAL bool pyconv_from_primitive_array(
 // A sequence of strings.
 PYCONV_INTERNAL bool pyconv_from_string_sequence(
   PyObject * pymsg, const char * name, void * sequence);
-// A sequence of messages of the given type.
+// A sequence of messages of the given type. Each element's converter runs
+// Python code, so the elements are filled in a record of our own, which
+// takes the member's place at the end (what the member holds then is
+// released): nothing that Python code does to the member can free what is
+// being filled. On failure the member gets the partly filled record, whose
+// elements after the failing one are as initialized.
 PYCONV_INTERNAL bool pyconv_from_message_sequence(
   PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type, void * sequence);
 
@@ -105,17 +152,25 @@ PYCONV_INTERNAL bool pyconv_to_message(
   PyObject * pymsg, const char * name, pyconv_to_py_function convert, const void * member);
 // Sequences and fixed-size arrays of numbers: the object's own array.array
 // attribute (whose item size must be the element size) is emptied and
-// refilled with the `size` elements at `data`, in one copy.
+// refilled in one copy. A sequence is given by its record, which is read
+// only after the last Python call that comes before the copy; a fixed-size
+// array by its `count` elements in place.
+PYCONV_INTERNAL bool pyconv_to_primitive_sequence(
+  PyObject * pymsg, const char * name, pyconv_kind kind, const void * sequence);
 PYCONV_INTERNAL bool pyconv_to_primitive_array(
-  PyObject * pymsg, const char * name, pyconv_kind kind, const void * data, size_t size);
-// Sequences of booleans, strings and messages: a new list.
+  PyObject * pymsg, const char * name, pyconv_kind kind, const void * array, size_t count);
+// Sequences of booleans and strings: a new list. Its items are made from
+// `data` before any Python code runs.
 PYCONV_INTERNAL bool pyconv_to_bool_list(
   PyObject * pymsg, const char * name, const bool * data, size_t size);
 PYCONV_INTERNAL bool pyconv_to_string_list(
   PyObject * pymsg, const char * name, const rosidl_runtime_c__String * data, size_t size);
+// A sequence of messages, given by its record: a new list of new objects.
+// The record is read again after each element's conversion (Python code);
+// a record that changed meanwhile fails the conversion.
 PYCONV_INTERNAL bool pyconv_to_message_list(
   PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type,
-  const void * data, size_t size);
+  const void * sequence);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 convert_to_py) or which exception it raises, for every kind of member and
 both paths of the numeric sequences."""
 import array
+import ctypes
 import re
 import struct
 
@@ -232,3 +233,44 @@ def test_a_message_list_that_an_element_empties_during_the_conversion_fails():
     objects.extend([Emptying(), element(), element()])
     with pytest.raises(ValueError, match="'objects' changed its length during the conversion"):
         stored('sequence<talvoren_protocol/msg/DectObject2D>', objects)
+
+
+# A sequence kind's element size, an item that converts and one that fails.
+FAILING_ITEMS = {
+    'sequence<bool>': (1, True, 1),
+    'sequence<int8>': (1, 5, 2.5),
+    'sequence<uint8>': (1, 5, 2.5),
+    'sequence<uint16>': (2, 5, 2.5),
+    'sequence<int32>': (4, 5, 2.5),
+    'sequence<uint32>': (4, 5, 2.5),
+    'sequence<float32>': (4, 1.5, 2),
+    'sequence<float64>': (8, 1.5, 2),
+}
+
+libc = ctypes.CDLL(None)
+libc.malloc.restype = ctypes.c_void_p
+libc.malloc.argtypes = [ctypes.c_size_t]
+libc.free.argtypes = [ctypes.c_void_p]
+
+
+def leave_garbage(size):
+    """Frees a block of `size` non-zero bytes, which the next allocation of
+    that size is likely to get back."""
+    block = libc.malloc(size)
+    ctypes.memset(block, 0xA5, size)
+    libc.free(block)
+
+
+@pytest.mark.parametrize('type_text', FAILING_ITEMS)
+def test_a_failing_item_leaves_the_elements_from_it_on_at_zero(type_text):
+    element_size, good, bad = FAILING_ITEMS[type_text]
+    class_name, member = MEMBERS[type_text]
+    api = pyconv_harness.api(class_name)
+    obj = api.python_class()
+    setattr(obj, member, [good, good, bad] + [good] * 61)
+    with api.message() as message:
+        leave_garbage(64 * element_size)
+        with pytest.raises(TypeError):
+            api.from_py(obj, message)
+        back = getattr(api.to_py(message), member)
+    assert list(back) == [good, good] + [0] * 62

@@ -24,3 +24,18 @@ def test_round_trip(structure, lengths):
         assert type(back) is api.python_class
         assert back is not obj
         assert back == obj
+
+
+@pytest.mark.parametrize('structure', ALL, ids=[s.c_type for s in ALL])
+def test_a_new_object_holds_what_a_new_c_structure_holds(structure):
+    """The classes start from their definitions' default values, as the C
+    initializer does (a quaternion is the identity rotation), and from zero
+    and empty elsewhere."""
+    api = pyconv_harness.Api(structure)
+    with api.message() as message:
+        assert api.to_py(message) == api.python_class()
+
+
+def test_a_new_pose_is_the_identity_rotation():
+    pose = pyconv_harness.api('Pose', 'geometry_msgs').python_class()
+    assert (pose.orientation.x, pose.orientation.y, pose.orientation.z, pose.orientation.w) == (0.0, 0.0, 0.0, 1.0)

@@ -5,10 +5,11 @@
 // package's `__init__.py`.
 //
 // A class holds what the converters need and little else: a constructor
-// without arguments, one attribute per member (numbers, bool, str, a nested
-// object; numeric sequences and fixed-size arrays as a fresh array.array of
+// without arguments, one attribute per member (numbers and bool at the
+// definition's default value or zero, str, a nested object; numeric sequences and fixed-size arrays as a fresh array.array of
 // the element's typecode; bool, string and message sequences as lists),
 // equality by members and a readable repr.
+#include <cstdint>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -38,8 +39,26 @@ const char* typecode(const Field& f) {
   }
 }
 
-// The expression a new object's attribute starts with.
+// A default value of the definition as a Python literal of the member's
+// type: true/false as True/False, floats always with a fractional part,
+// integers in canonical decimal (Python rejects leading zeros such as 007).
+std::string python_literal(const Field& f) {
+  const std::string& v = *f.default_value;
+  switch (f.type.primitive) {
+    case Primitive::Bool: return v == "true" ? "True" : "False";
+    case Primitive::Float32:
+    case Primitive::Float64: return v.find_first_of(".eE") == std::string::npos ? v + ".0" : v;
+    default: break;
+  }
+  const bool negative = !v.empty() && v[0] == '-';
+  const std::uint64_t magnitude = std::stoull(v.substr(v[0] == '-' || v[0] == '+' ? 1 : 0));
+  return (negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude);
+}
+
+// The expression a new object's attribute starts with: the definition's
+// default value where it gives one, else the member kind's zero.
 std::string default_value(const Universe& u, const InterfaceFile& file, const Field& f) {
+  if (f.default_value) return python_literal(f);
   if (f.cardinality == Cardinality::Sequence) {
     if (f.type.is_nested || f.type.is_string() || f.type.primitive == Primitive::Bool) return "[]";
     return render("array.array('$code$')", {{"code", typecode(f)}});

@@ -83,22 +83,25 @@ std::string from_py_call(const Universe& u, const Field& f) {
 
 std::string to_py_call(const Universe& u, const Field& f) {
   Vars v = {{"name", f.name}};
-  if (f.cardinality != Cardinality::Single) {
-    const bool array = f.cardinality == Cardinality::Array;
-    v["data"] = array ? "ros_message->" + f.name : "ros_message->" + f.name + ".data";
-    v["size"] = array ? std::to_string(f.array_size) : "ros_message->" + f.name + ".size";
-    if (f.type.is_nested) {
-      if (array) unsupported(f);
-      v["type"] = sequence_type_name(u.nested(f.type));
-      return render("pyconv_to_message_list(pymsg, \"$name$\", &$type$, $data$, $size$)", v);
-    }
-    if (f.type.is_string()) {
-      if (array) unsupported(f);
-      return render("pyconv_to_string_list(pymsg, \"$name$\", $data$, $size$)", v);
-    }
-    if (f.type.primitive == Primitive::Bool) return render("pyconv_to_bool_list(pymsg, \"$name$\", $data$, $size$)", v);
+  if (f.cardinality == Cardinality::Array) {
+    if (!f.type.is_primitive_value()) unsupported(f);
+    v["count"] = std::to_string(f.array_size);
+    if (f.type.primitive == Primitive::Bool)
+      return render("pyconv_to_bool_list(pymsg, \"$name$\", ros_message->$name$, $count$)", v);
     v["kind"] = kind_constant(f);
-    return render("pyconv_to_primitive_array(pymsg, \"$name$\", $kind$, $data$, $size$)", v);
+    return render("pyconv_to_primitive_array(pymsg, \"$name$\", $kind$, ros_message->$name$, $count$)", v);
+  }
+  if (f.cardinality == Cardinality::Sequence) {
+    if (f.type.is_nested) {
+      v["type"] = sequence_type_name(u.nested(f.type));
+      return render("pyconv_to_message_list(pymsg, \"$name$\", &$type$, &ros_message->$name$)", v);
+    }
+    if (f.type.is_string())
+      return render("pyconv_to_string_list(pymsg, \"$name$\", ros_message->$name$.data, ros_message->$name$.size)", v);
+    if (f.type.primitive == Primitive::Bool)
+      return render("pyconv_to_bool_list(pymsg, \"$name$\", ros_message->$name$.data, ros_message->$name$.size)", v);
+    v["kind"] = kind_constant(f);
+    return render("pyconv_to_primitive_sequence(pymsg, \"$name$\", $kind$, &ros_message->$name$)", v);
   }
   if (f.type.is_nested) {
     v["convert"] = to_py(u.nested(f.type));
@@ -134,12 +137,17 @@ void emit_structure(const Universe& u, const Structure& s, Printer& p) {
       $from_py$(PyObject * pymsg, void * raw_ros_message)
       {
         static const char class_path[] = "$class_path$";
-        if (!pyconv_check_class(pymsg, class_path, sizeof(class_path) - 1)) {
+        $type$ * ros_message = raw_ros_message;
+        pyconv_frame frame;
+        if (!pyconv_begin_from_py(&frame, ros_message, sizeof(*ros_message), $from_py$)) {
           return false;
         }
-        $type$ * ros_message = raw_ros_message;
-        ros_message->structure_needs_at_least_one_member = 0;
-        return true;
+        const bool converted = pyconv_check_class(pymsg, class_path, sizeof(class_path) - 1);
+        if (converted) {
+          ros_message->structure_needs_at_least_one_member = 0;
+        }
+        pyconv_end(&frame);
+        return converted;
       }
 
       PyObject *
@@ -160,33 +168,38 @@ void emit_structure(const Universe& u, const Structure& s, Printer& p) {
   Vars v = names;
   v["from_members"] = chain(from_calls);
   v["to_members"] = chain(to_calls);
+  // Each converter holds a frame over its structure while it runs, so that
+  // Python code it calls cannot convert into that structure meanwhile.
   p.emit(R"(
     bool
     $from_py$(PyObject * pymsg, void * raw_ros_message)
     {
       static const char class_path[] = "$class_path$";
-      if (!pyconv_check_class(pymsg, class_path, sizeof(class_path) - 1)) {
+      $type$ * ros_message = raw_ros_message;
+      pyconv_frame frame;
+      if (!pyconv_begin_from_py(&frame, ros_message, sizeof(*ros_message), $from_py$)) {
         return false;
       }
-      $type$ * ros_message = raw_ros_message;
-      return
+      const bool converted =
+        pyconv_check_class(pymsg, class_path, sizeof(class_path) - 1) &&
         $from_members$;
+      pyconv_end(&frame);
+      return converted;
     }
 
     PyObject *
     $to_py$(void * raw_ros_message)
     {
       const $type$ * ros_message = raw_ros_message;
+      pyconv_frame frame;
+      pyconv_begin_to_py(&frame, ros_message, sizeof(*ros_message));
       PyObject * pymsg = pyconv_new_message("$module$", "$class$");
-      if (!pymsg) {
-        return NULL;
-      }
-      if (!(
+      if (pymsg && !(
           $to_members$))
       {
-        Py_DECREF(pymsg);
-        return NULL;
+        Py_CLEAR(pymsg);
       }
+      pyconv_end(&frame);
       return pymsg;
     }
 
@@ -194,26 +207,27 @@ void emit_structure(const Universe& u, const Structure& s, Printer& p) {
 }
 
 // The record that describes one message type used as a sequence element,
-// with the function that renews a sequence of it.
+// with its sequence initializer and finalizer.
 void emit_sequence_type(const Structure& element, Printer& p) {
   p.emit(R"(
-    // Sequences of $type$: released and made anew with `size` elements.
+    // Sequences of $type$.
     static bool
-    renew__$type$__Sequence(void * sequence, size_t size, void ** data)
+    init__$type$__Sequence(void * sequence, size_t size)
     {
-      $type$__Sequence * s = sequence;
-      $type$__Sequence__fini(s);
-      if (!$type$__Sequence__init(s, size)) {
-        return false;
-      }
-      *data = s->data;
-      return true;
+      return $type$__Sequence__init(sequence, size);
+    }
+
+    static void
+    fini__$type$__Sequence(void * sequence)
+    {
+      $type$__Sequence__fini(sequence);
     }
 
     static const pyconv_message_sequence_type $record$ = {
       "$type$__Sequence",
       sizeof($type$),
-      renew__$type$__Sequence,
+      init__$type$__Sequence,
+      fini__$type$__Sequence,
       $from_py$,
       $to_py$,
     };
