@@ -7,7 +7,18 @@
 
 #include <stddef.h>
 
+#include <type_traits>
+#include <utility>
+
 #include "fastcdr/Cdr.h"
+#include "fastcdr/config.h"
+
+// bytes_left() reads a private member of Fast-CDR 1.x's stream; another major
+// version lays the stream out differently, so building against one stops
+// here rather than reading whatever lies there.
+#if !defined(FASTCDR_VERSION_MAJOR) || FASTCDR_VERSION_MAJOR != 1
+#error "fastcdr_stream/bytes_left.hpp reads eprosima::fastcdr::Cdr::m_lastPosition, a private member of Fast-CDR 1.x; port bytes_left() to this Fast-CDR version"
+#endif
 
 namespace talvoren_fastcdr_stream
 {
@@ -33,6 +44,13 @@ struct EndOfStream
 };
 
 template struct EndOfStream<&eprosima::fastcdr::Cdr::m_lastPosition>;
+
+// The end and the current position are subtracted as raw pointers into the
+// same buffer.
+static_assert(
+  std::is_same<decltype(&std::declval<eprosima::fastcdr::FastBuffer::iterator &>()), char *>::value &&
+  std::is_same<decltype(std::declval<eprosima::fastcdr::Cdr &>().getCurrentPosition()), char *>::value,
+  "bytes_left() needs the stream's positions as char pointers");
 
 size_t bytes_left(eprosima::fastcdr::Cdr & cdr)
 {
