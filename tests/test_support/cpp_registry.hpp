@@ -27,6 +27,10 @@ struct cpp_test_structure_entry
   size_t (*max_serialized_size)(bool & full_bounded, bool & is_plain, size_t current_alignment);
   // the C++ CDR message handle getter of the class (template specialization)
   const rosidl_message_type_support_t * (*message_handle)();
+  // the class's own copy assignment, operator== and operator!=, on untyped objects
+  void (*assign)(const void * from, void * to);
+  bool (*equal)(const void * lhs, const void * rhs);
+  bool (*not_equal)(const void * lhs, const void * rhs);
 };
 
 // Numbers and booleans: the same value.
@@ -74,6 +78,24 @@ template<class Cpp>
 void test_destroy(void * message)
 {
   delete static_cast<Cpp *>(message);
+}
+
+template<class Cpp>
+void test_assign(const void * from, void * to)
+{
+  *static_cast<Cpp *>(to) = *static_cast<const Cpp *>(from);
+}
+
+template<class Cpp>
+bool test_equal(const void * lhs, const void * rhs)
+{
+  return *static_cast<const Cpp *>(lhs) == *static_cast<const Cpp *>(rhs);
+}
+
+template<class Cpp>
+bool test_not_equal(const void * lhs, const void * rhs)
+{
+  return *static_cast<const Cpp *>(lhs) != *static_cast<const Cpp *>(rhs);
 }
 
 template<class C, class Cpp>

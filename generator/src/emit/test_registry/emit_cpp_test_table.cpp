@@ -2,7 +2,8 @@
 // package with its C++ message class: create and destroy an object, copy
 // the content of the C structure into it (so that a C structure filled by
 // the C test fill and the C++ object holding the same values can be compared
-// through their encodings), and its exported C++ CDR functions.
+// through their encodings), its exported C++ CDR functions, and its copy
+// assignment and comparison operators.
 #include "emit/common/c_names.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
@@ -61,6 +62,7 @@ void emit_cpp_test_table(const Universe& universe, const Package& package, Outpu
         },
         $ns$::max_serialized_size_$name$,
         rosidl_typesupport_fastrtps_cpp::get_message_type_support_handle<$cls$>,
+        test_assign<$cls$>, test_equal<$cls$>, test_not_equal<$cls$>,
       },
     )", {{"c", s->c_name()}, {"cls", cpp_class(*s)}, {"ns", s->package + "::" + s->kind + "::typesupport_fastrtps_cpp"},
          {"name", s->name}});

@@ -1,0 +1,126 @@
+// The single changes the equality sweeps make in a copy of a filled
+// structure, the same for the C and the C++ member tables (their type codes
+// are the same numbers): a number or boolean given a value that compares
+// unequal, a text given another character, the first or the last element of
+// an array or a sequence changed, a sequence one element longer or shorter.
+#ifndef TEST_SUPPORT__MEMBER_CHANGES_HPP_
+#define TEST_SUPPORT__MEMBER_CHANGES_HPP_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "rosidl_typesupport_introspection_c/field_types.h"
+
+namespace member_changes
+{
+
+// The bytes of one number or boolean of the type code; 0 for strings,
+// messages and codes no definition uses.
+inline std::size_t number_size(uint8_t type_id)
+{
+  switch (type_id) {
+    case rosidl_typesupport_introspection_c__ROS_TYPE_BOOLEAN:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_OCTET:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_CHAR:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT8:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_INT8:
+      return 1;
+    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT16:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_INT16:
+      return 2;
+    case rosidl_typesupport_introspection_c__ROS_TYPE_FLOAT:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT32:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_INT32:
+      return 4;
+    case rosidl_typesupport_introspection_c__ROS_TYPE_DOUBLE:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT64:
+    case rosidl_typesupport_introspection_c__ROS_TYPE_INT64:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+template<typename Float>
+void negate(void * value)
+{
+  Float x;
+  std::memcpy(&x, value, sizeof(x));
+  x = x == 0 ? Float(1) : -x;
+  std::memcpy(value, &x, sizeof(x));
+}
+
+// Gives the number or boolean at `value` a value that compares unequal to
+// the one it holds: a float or double its negation (one in place of
+// zero, since -0 equals 0; the fills store no NaN), an integer or a boolean
+// (stored as 0 or 1) its lowest bit flipped.
+inline void change_number(uint8_t type_id, void * value)
+{
+  if (type_id == rosidl_typesupport_introspection_c__ROS_TYPE_FLOAT) {
+    negate<float>(value);
+  } else if (type_id == rosidl_typesupport_introspection_c__ROS_TYPE_DOUBLE) {
+    negate<double>(value);
+  } else {
+    uint64_t bits = 0;
+    std::memcpy(&bits, value, number_size(type_id));
+    bits ^= 1u;
+    std::memcpy(value, &bits, number_size(type_id));
+  }
+}
+
+// Another text of the same length: the last character replaced (a text of
+// its own for the empty one), so that only the content tells them apart.
+inline std::string changed_text(std::string text)
+{
+  if (text.empty()) {
+    return "changed";
+  }
+  text.back() = text.back() == 'x' ? 'y' : 'x';
+  return text;
+}
+
+// The elements of an array or a non-empty sequence that are changed.
+struct ElementChange
+{
+  const char * name;
+  bool last;  // the last element, else the first
+};
+inline constexpr ElementChange kElementChanges[] = {{"first element", false}, {"last element", true}};
+
+// The lengths a sequence is given, its other elements kept: one element
+// more (the new one as initialization leaves it) or one fewer.
+struct LengthChange
+{
+  const char * name;
+  int delta;
+};
+inline constexpr LengthChange kLengthChanges[] = {{"one element more", 1}, {"one element fewer", -1}};
+
+// Whether a member with elements is a sequence (bounded or not) rather than
+// a fixed-size array.
+template<typename Member>
+bool is_sequence(const Member & member)
+{
+  return member.is_array_ && (member.array_size_ == 0 || member.is_upper_bound_);
+}
+
+// The length a sequence of `length` elements gets from the change, or
+// false when it has none: no fewer than none, no more than its bound.
+template<typename Member>
+bool changed_length(const Member & member, std::size_t length, const LengthChange & change, std::size_t & out)
+{
+  if (change.delta < 0 && length == 0) {
+    return false;
+  }
+  if (change.delta > 0 && member.is_upper_bound_ && length >= member.array_size_) {
+    return false;
+  }
+  out = change.delta < 0 ? length - 1 : length + 1;
+  return true;
+}
+
+}  // namespace member_changes
+
+#endif  // TEST_SUPPORT__MEMBER_CHANGES_HPP_
