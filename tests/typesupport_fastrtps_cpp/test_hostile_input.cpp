@@ -14,35 +14,11 @@
 
 #include "cpp_cdr_support.hpp"
 #include "fastcdr/exceptions/Exception.h"
+#include "largest_allocation.hpp"
 
 namespace {
 
-size_t g_largest_allocation = 0;
-
-}  // namespace
-
-void * operator new(size_t size)
-{
-  if (size > g_largest_allocation) {
-    g_largest_allocation = size;
-  }
-  if (void * p = std::malloc(size ? size : 1)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-
-void operator delete(void * p) noexcept
-{
-  std::free(p);
-}
-
-void operator delete(void * p, size_t) noexcept
-{
-  std::free(p);
-}
-
-namespace {
+using cpp_cdr_test::g_largest_allocation;
 
 using cdr_test::Bytes;
 using cpp_cdr_test::Object;

@@ -15,6 +15,7 @@
 
 #include "fastcdr/exceptions/BadParamException.h"
 #include "fastcdr/exceptions/NotEnoughMemoryException.h"
+#include "largest_allocation.hpp"
 #include "talvoren_protocol/msg/detail/board_report__rosidl_typesupport_fastrtps_cpp.hpp"
 #include "talvoren_protocol/msg/detail/index_pair__rosidl_typesupport_fastrtps_cpp.hpp"
 #include "talvoren_protocol/msg/detail/obs_check_result__rosidl_typesupport_fastrtps_cpp.hpp"
@@ -26,32 +27,7 @@
 
 namespace {
 
-size_t g_largest_allocation = 0;
-
-}  // namespace
-
-void * operator new(size_t size)
-{
-  if (size > g_largest_allocation) {
-    g_largest_allocation = size;
-  }
-  if (void * p = std::malloc(size ? size : 1)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-
-void operator delete(void * p) noexcept
-{
-  std::free(p);
-}
-
-void operator delete(void * p, size_t) noexcept
-{
-  std::free(p);
-}
-
-namespace {
+using cpp_cdr_test::g_largest_allocation;
 
 using eprosima::fastcdr::exception::NotEnoughMemoryException;
 

@@ -4,6 +4,7 @@
 
 #include "rosidl_runtime_c/string_functions.h"
 #include "rosidl_typesupport_introspection_c/field_types.h"
+#include "test_support/number_sizes.hpp"
 
 namespace
 {
@@ -139,23 +140,7 @@ namespace
 // The bytes one value of a number kind takes on the wire (its alignment too).
 std::size_t wire_width(const MessageMember & member)
 {
-  switch (member.type_id_) {
-    case rosidl_typesupport_introspection_c__ROS_TYPE_BOOLEAN:
-    case rosidl_typesupport_introspection_c__ROS_TYPE_OCTET:
-    case rosidl_typesupport_introspection_c__ROS_TYPE_CHAR:
-    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT8:
-    case rosidl_typesupport_introspection_c__ROS_TYPE_INT8:
-      return 1;
-    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT16:
-    case rosidl_typesupport_introspection_c__ROS_TYPE_INT16:
-      return 2;
-    case rosidl_typesupport_introspection_c__ROS_TYPE_FLOAT:
-    case rosidl_typesupport_introspection_c__ROS_TYPE_UINT32:
-    case rosidl_typesupport_introspection_c__ROS_TYPE_INT32:
-      return 4;
-    default:
-      return 8;
-  }
+  return number_size(member.type_id_);
 }
 
 std::size_t aligned(std::size_t offset, std::size_t width)

@@ -13,6 +13,7 @@
 #include "rosidl_typesupport_introspection_cpp/identifier.hpp"
 #include "rosidl_typesupport_introspection_cpp/message_introspection.hpp"
 #include "rosidl_typesupport_introspection_cpp/service_introspection.hpp"
+#include "test_support/number_sizes.hpp"
 
 namespace cpp_introspection
 {
@@ -67,18 +68,9 @@ inline std::size_t cpp_element_size(const MessageMember & member)
 {
   namespace ts = ::rosidl_typesupport_introspection_cpp;
   switch (member.type_id_) {
-    case ts::ROS_TYPE_BOOLEAN:
-    case ts::ROS_TYPE_UINT8:
-    case ts::ROS_TYPE_INT8: return 1;
-    case ts::ROS_TYPE_UINT16: return 2;
-    case ts::ROS_TYPE_FLOAT:
-    case ts::ROS_TYPE_UINT32:
-    case ts::ROS_TYPE_INT32: return 4;
-    case ts::ROS_TYPE_DOUBLE:
-    case ts::ROS_TYPE_INT64: return 8;
     case ts::ROS_TYPE_STRING: return sizeof(std::string);
     case ts::ROS_TYPE_MESSAGE: return members_of(member.members_)->size_of_;
-    default: return 0;
+    default: return number_size(member.type_id_);
   }
 }
 

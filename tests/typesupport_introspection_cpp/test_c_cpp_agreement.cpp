@@ -14,6 +14,7 @@
 #include "rosidl_runtime_c/string_functions.h"
 #include "rosidl_typesupport_introspection_c/field_types.h"
 #include "rosidl_typesupport_introspection_c/message_introspection.h"
+#include "test_support/number_sizes.hpp"
 #include "test_support/registry.h"
 
 namespace
@@ -27,21 +28,6 @@ namespace ts = ::rosidl_typesupport_introspection_cpp;
 const CMembers * c_members_of(const rosidl_message_type_support_t * handle)
 {
   return static_cast<const CMembers *>(handle->data);
-}
-
-// Bytes of one number of the type code (the same in C and C++).
-std::size_t number_size(uint8_t code)
-{
-  switch (code) {
-    case ts::ROS_TYPE_BOOLEAN:
-    case ts::ROS_TYPE_UINT8:
-    case ts::ROS_TYPE_INT8: return 1;
-    case ts::ROS_TYPE_UINT16: return 2;
-    case ts::ROS_TYPE_FLOAT:
-    case ts::ROS_TYPE_UINT32:
-    case ts::ROS_TYPE_INT32: return 4;
-    default: return 8;
-  }
 }
 
 struct Walker
