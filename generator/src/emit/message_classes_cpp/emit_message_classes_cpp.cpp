@@ -11,11 +11,11 @@
 // destruction are the compiler's, member by member.
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include "emit/common/c_names.hpp"
 #include "emit/common/cpp_names.hpp"
+#include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
 
@@ -52,7 +52,7 @@ std::string zero_statement(const Field& f) {
   const std::string m = "this->" + f.name;
   if (f.type.is_nested) {
     if (f.cardinality == Cardinality::Array)
-      throw std::logic_error("fixed arrays of messages are not supported in C++ classes: " + f.name);
+      refuse_member(f, "the C++ classes do not support fixed-size arrays of messages ('" + f.name + "')");
     return "";
   }
   switch (f.cardinality) {

@@ -11,10 +11,10 @@
 // equality by members and a readable repr.
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/common/py_names.hpp"
 #include "emit/emitters.hpp"
@@ -33,8 +33,8 @@ const char* typecode(const Field& f) {
     case Primitive::Float32: return "f";
     case Primitive::Float64: return "d";
     default:
-      throw std::runtime_error(std::string("the Python classes have no array for ") +
-                               primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
+      refuse_member(f, std::string("the Python classes have no array for ") +
+                           primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
   }
 }
 
@@ -47,7 +47,7 @@ std::string default_value(const Universe& u, const InterfaceFile& file, const Fi
   if (f.cardinality == Cardinality::Array) {
     const std::string n = std::to_string(f.array_size);
     if (f.type.is_nested || f.type.is_string())
-      throw std::runtime_error("the Python classes have no fixed-size arrays of strings or messages ('" + f.name + "')");
+      refuse_member(f, "the Python classes have no fixed-size arrays of strings or messages ('" + f.name + "')");
     if (f.type.primitive == Primitive::Bool) return "[False] * " + n;
     return render("array.array('$code$', bytes($bytes$))",
                   {{"code", typecode(f)}, {"bytes", std::to_string(f.array_size * primitive_size(f.type.primitive))}});

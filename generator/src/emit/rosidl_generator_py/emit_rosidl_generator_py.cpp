@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "emit/common/c_names.hpp"
+#include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/common/py_names.hpp"
 #include "emit/emitters.hpp"
@@ -38,8 +39,8 @@ std::string kind_constant(const Field& f) {
     case Primitive::Float32: return "PYCONV_FLOAT";
     case Primitive::Float64: return "PYCONV_DOUBLE";
     default:
-      throw std::runtime_error(std::string("the Python converters do not support members of type ") +
-                               primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
+      refuse_member(f, std::string("the Python converters do not support members of type ") +
+                           primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
   }
 }
 
@@ -49,8 +50,8 @@ bool is_unsigned(Primitive p) { return p == Primitive::Uint8 || p == Primitive::
 std::string sequence_type_name(const Structure& element) { return element.c_name() + "__py_sequence"; }
 
 void unsupported(const Field& f) {
-  throw std::runtime_error("the Python converters do not support fixed-size arrays of strings or messages ('" +
-                           f.name + "')");
+  refuse_member(f, "the Python converters do not support fixed-size arrays of strings or messages ('" +
+                       f.name + "')");
 }
 
 // --- one function per member kind and direction ---
