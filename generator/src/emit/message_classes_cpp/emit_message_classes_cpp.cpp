@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emit/common/c_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/cpp_names.hpp"
 #include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
@@ -207,9 +208,6 @@ void emit_action(const Action& a, Printer& p) {
           {"feedback_message", cpp_class(*a.feedback_message)}});
 }
 
-std::string banner(const InterfaceFile& file, const std::string& what) {
-  return "Generated from " + file.kind + "/" + file.name + "." + file.kind + ": " + what;
-}
 
 void emit_struct_header(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   const std::string path = cpp_struct_header(file);
@@ -264,7 +262,7 @@ void emit_struct_header(const Universe& u, const InterfaceFile& file, OutputSet&
 
     #endif  // $guard$
   )",
-         {{"banner", banner(file, "the C++ message classes of this interface.")},
+         {{"banner", generated_from(file) + ": the C++ message classes of this interface."},
           {"guard", include_guard(path)},
           {"includes", join(include_lines, "\n")},
           {"package", file.package},
@@ -284,7 +282,7 @@ void emit_umbrella_header(const InterfaceFile& file, OutputSet& out) {
 
     #endif  // $guard$
   )",
-         {{"banner", banner(file, "its C++ message classes.")},
+         {{"banner", generated_from(file) + ": its C++ message classes."},
           {"guard", include_guard(path)},
           {"struct_header", cpp_struct_header(file)}});
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "emit/common/file_names.hpp"
 #include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/common/py_names.hpp"
@@ -108,11 +109,11 @@ void emit_module(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   std::ostream& o = out.file(py_file_stem(file) + ".py");
   Printer p(o);
   p.emit(R"(
-    # Generated from $kind$/$name$.$kind$: the Python message classes of its
+    # $generated_from$: the Python message classes of its
     # structures (a stand-in for the classes ROS 2 generates).
     $imports$
 
-  )", {{"kind", file.kind}, {"name", file.name}, {"imports", join(import_lines, "\n")}});
+  )", {{"generated_from", generated_from(file)}, {"imports", join(import_lines, "\n")}});
   for (const auto& s : file.structures) emit_class(u, file, s, p);
 }
 

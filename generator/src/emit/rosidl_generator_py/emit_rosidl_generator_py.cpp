@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "emit/common/c_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/common/py_names.hpp"
@@ -252,7 +253,7 @@ void emit_file(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   std::ostream& o = out.file(py_file_stem(file) + "_s.c");
   Printer p(o);
   p.emit(R"(
-    // Generated from $kind$/$name$.$kind$: the Python converters of its structures.
+    // $generated_from$: the Python converters of its structures.
     #include <Python.h>
 
     #include <stdbool.h>
@@ -261,7 +262,7 @@ void emit_file(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     #include "rosidl_generator_py/py_members.h"
     $includes$
 
-  )", {{"kind", file.kind}, {"name", file.name}, {"includes", join(include_lines, "\n")}});
+  )", {{"generated_from", generated_from(file)}, {"includes", join(include_lines, "\n")}});
   if (!declarations.empty()) {
     p.emit(R"(
       // Converters of the nested types (exported by this library or by the
