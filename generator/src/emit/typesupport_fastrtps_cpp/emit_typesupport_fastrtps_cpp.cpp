@@ -51,12 +51,6 @@ std::string source_path(const InterfaceFile& file) {
   return detail_dir(file) + "/dds_fastrtps/" + file.snake_name() + "__type_support.cpp";
 }
 
-std::string include_guard(const std::string& path) {
-  std::string guard;
-  for (char c : path) guard += std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(c) : '_';
-  return guard + "_";
-}
-
 std::string width(const Field& f) { return std::to_string(primitive_size(f.type.primitive)); }
 
 // ---------------------------------------------------------------------------
