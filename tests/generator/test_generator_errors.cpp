@@ -62,13 +62,13 @@ class Tree {
       (root_ / "builtin_interfaces").string() + "'";
   }
 
-  Result run(const std::string & extra_arguments = "") const
+  Result run(const std::string & extra_arguments = "", const std::string & families = "rosidl_generator_c") const
   {
     const fs::path out = root_ / "stdout.txt";
     const fs::path err = root_ / "stderr.txt";
     const std::string command = "'" TALVOREN_CODEGEN "' --package test_pkg='" + package().string() +
       "'" + extra_packages_ +
-      " --generate test_pkg --emit rosidl_generator_c --output '" + output().string() + "' " +
+      " --generate test_pkg --emit " + families + " --output '" + output().string() + "' " +
       extra_arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
@@ -111,6 +111,7 @@ struct BadDefinition {
   const char * text;
   int line;               // expected in the message
   const char * message;   // expected after "<file>:<line>: "
+  const char * families = "rosidl_generator_c";  // what the run emits
 };
 
 const BadDefinition kBadDefinitions[] = {
@@ -139,6 +140,40 @@ const BadDefinition kBadDefinitions[] = {
     "member 'inner' holds 'Bad' by value, which contains itself"},
   {"action without the packages its wrappers nest", "action/Bad.action", "int32 a\n---\n---\n", 1,
     "nested type 'unique_identifier_msgs/UUID' is not provided by any definition (member 'goal_id'"},
+  // array sizes: beyond every integer type, beyond 32 bits, beyond a signed
+  // int, and within one but making the structure larger than 2^31 - 1 bytes
+  {"array size beyond 64 bits", "msg/Bad.msg", "int32 a\nint32[99999999999999999999] b\n", 2,
+    "array size 99999999999999999999 in 'int32[99999999999999999999]' is too large (at most 2147483647)"},
+  {"array size of 2^32", "msg/Bad.msg", "int32[4294967296] a\n", 1, "array size 4294967296 in"},
+  {"array size of 2^31", "msg/Bad.msg", "string[2147483648] a\n", 1, "array size 2147483648 in"},
+  {"zero-size array", "msg/Bad.msg", "int32[0] a\n", 1, "array size must be positive in 'int32[0]'"},
+  {"array of 4 GB", "msg/Bad.msg", "int32 a\nint32[1000000000] b\n", 2,
+    "member 'b' makes 'Bad' larger than 2147483647 bytes"},
+  {"two arrays of 1.5 GB", "srv/Bad.srv", "---\nuint8[1500000000] a\nuint8[1500000000] b\n", 3,
+    "member 'b' makes 'Bad_Response' larger than 2147483647 bytes"},
+  {"arrays of a large nested message", "msg/Bad.msg", "Good[100000000] g\n", 1,
+    "member 'g' makes 'Bad' larger than 2147483647 bytes"},
+  // member names that C, C++ or Python reserve
+  {"C++ and Python keyword", "msg/Bad.msg", "int32 a\nint32 class\n", 2,
+    "field name 'class' is a keyword of C++ and Python"},
+  {"Python keyword", "srv/Bad.srv", "int32 a\n---\nint32 def\n", 3, "field name 'def' is a keyword of Python"},
+  {"C and C++ keyword", "msg/Bad.msg", "int32 int\n", 1, "field name 'int' is a keyword of C and C++"},
+  {"keyword of all three", "action/Bad.action", "---\n---\nbool while\n", 3,
+    "field name 'while' is a keyword of C, C++ and Python"},
+  {"GNU C keyword", "msg/Bad.msg", "int32 typeof\n", 1, "field name 'typeof' is a keyword of C"},
+  // a byte order mark is read past, so the line and the type are as written
+  {"unknown type after a byte order mark", "msg/Bad.msg", "\xEF\xBB\xBFint32 a\nfloatt64 b\n", 2,
+    "unknown type 'floatt64'"},
+  // members a family cannot generate are named where they are written
+  {"int16 in the Python converters", "msg/Bad.msg", "int32 a\n\nint16 x\n", 3,
+    "the Python converters do not support members of type int16 ('x')", "rosidl_generator_py"},
+  {"string array in the Python converters", "srv/Bad.srv", "---\nstring[2] names\n", 2,
+    "the Python converters do not support fixed-size arrays of strings or messages ('names')",
+    "rosidl_generator_py"},
+  {"int16 sequence in the Python classes", "msg/Bad.msg", "int16[] x\n", 1,
+    "the Python classes have no array for int16 ('x')", "python_classes"},
+  {"message array in the C++ classes", "msg/Bad.msg", "int32 a\nGood[2] g\n", 2,
+    "the C++ classes do not support fixed-size arrays of messages ('g')", "message_classes_cpp"},
 };
 
 const char kGood[] = "int32 a\nstring s\nGood[] more\n";
@@ -152,7 +187,7 @@ TEST(GeneratorErrors, BadDefinitionsStopWithFileAndLineAndWriteNothing)
     tree.add("msg/Zeta.msg", kGood);
     tree.add(bad.file, bad.text);
     const auto before = tree.output_files();
-    const Tree::Result result = tree.run();
+    const Tree::Result result = tree.run("", bad.families);
     EXPECT_NE(result.exit_code, 0);
     const std::string expected = (tree.package() / bad.file).string() + ":" +
       std::to_string(bad.line) + ": " + bad.message;
@@ -180,6 +215,29 @@ TEST(GeneratorErrors, GoodTreeIsWritten)
   }
   EXPECT_TRUE(names.count("rosidl_generator_c/test_pkg/msg/detail/good__functions.c"));
   EXPECT_TRUE(names.count("keep.txt"));
+}
+
+// A byte order mark at the start of a file is read past: the file
+// generates exactly what the same file without it does.
+TEST(GeneratorErrors, ByteOrderMarkIsReadPast)
+{
+  Tree plain;
+  plain.add("msg/Good.msg", kGood);
+  ASSERT_EQ(plain.run().exit_code, 0);
+  Tree marked;
+  marked.add("msg/Good.msg", std::string("\xEF\xBB\xBF") + kGood);
+  const Tree::Result result = marked.run();
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(marked.output_files(), plain.output_files());
+}
+
+// The largest array and structure accepted are generated.
+TEST(GeneratorErrors, LargestArrayIsAccepted)
+{
+  Tree tree;
+  tree.add("msg/Good.msg", "uint8[2147483000] a\n");
+  const Tree::Result result = tree.run("--list");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
 }
 
 // A failed run after a good one leaves the earlier output as it was, file

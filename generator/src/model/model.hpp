@@ -49,13 +49,18 @@ enum class Cardinality {
   Sequence,  // unbounded sequence `T[]`
 };
 
+struct InterfaceFile;
+
 struct Field {
   std::string name;
   TypeRef type;
   Cardinality cardinality = Cardinality::Single;
   std::size_t array_size = 0;          // for Cardinality::Array
   std::optional<std::string> default_value;  // literal as written
-  int line = 0;                        // line in the definition file
+  int line = 0;                        // line in the definition file; 0 for the
+                                       // members the generator adds itself
+  const InterfaceFile* file = nullptr; // the definition file, once the package's
+                                       // files no longer move
 };
 
 enum class StructureRole {
@@ -71,8 +76,6 @@ enum class StructureRole {
   GetResultResponse,
   FeedbackMessage,
 };
-
-struct InterfaceFile;
 
 // One message structure, e.g. talvoren_protocol__srv__Speak_Request.
 struct Structure {

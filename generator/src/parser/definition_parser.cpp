@@ -48,6 +48,57 @@ bool is_identifier(const std::string& s, bool allow_upper_start) {
   return true;
 }
 
+// Words a member name cannot be, because the member's name is written as it
+// stands into C structures, C++ classes and Python classes. C's list holds
+// the C23 keywords and GNU C's `asm` and `typeof` too (the libraries are
+// compiled as GNU C, and C++ readers include the C headers).
+struct KeywordList {
+  const char* language;
+  std::set<std::string> words;
+};
+
+const std::vector<KeywordList>& keyword_table() {
+  static const std::vector<KeywordList> table = {
+      {"C",
+       {"alignas", "alignof", "asm", "auto", "bool", "break", "case", "char", "const", "constexpr",
+        "continue", "default", "do", "double", "else", "enum", "extern", "false", "float", "for",
+        "goto", "if", "inline", "int", "long", "nullptr", "register", "restrict", "return",
+        "short", "signed", "sizeof", "static", "static_assert", "struct", "switch",
+        "thread_local", "true", "typedef", "typeof", "typeof_unqual", "union", "unsigned", "void",
+        "volatile", "while"}},
+      {"C++",
+       {"alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
+        "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "co_await",
+        "co_return", "co_yield", "compl", "concept", "const", "const_cast", "consteval",
+        "constexpr", "constinit", "continue", "decltype", "default", "delete", "do", "double",
+        "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+        "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
+        "protected", "public", "register", "reinterpret_cast", "requires", "return", "short",
+        "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch",
+        "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
+        "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t",
+        "while", "xor", "xor_eq"}},
+      {"Python",
+       {"False", "None", "True", "and", "as", "assert", "async", "await", "break", "class",
+        "continue", "def", "del", "elif", "else", "except", "finally", "for", "from", "global",
+        "if", "import", "in", "is", "lambda", "nonlocal", "not", "or", "pass", "raise",
+        "return", "try", "while", "with", "yield"}},
+  };
+  return table;
+}
+
+// The languages that reserve `name` ("C and C++", "Python"), or "" when none does.
+std::string languages_reserving(const std::string& name) {
+  std::vector<std::string> languages;
+  for (const auto& list : keyword_table())
+    if (list.words.count(name)) languages.push_back(list.language);
+  std::string out;
+  for (std::size_t i = 0; i < languages.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == languages.size() ? " and " : ", ") + languages[i];
+  return out;
+}
+
 // A default value is written into the generated C as it stands, so it must
 // be a plain decimal literal that the member's type holds exactly: an
 // integer within the type's range for the integer kinds, a finite decimal
@@ -96,6 +147,13 @@ bool is_valid_default(Primitive kind, const std::string& s) {
   }
 }
 
+// The largest element count of a fixed-size array, and the most bytes a
+// structure may take in memory. Generated code writes sizes such as
+// `N * 8` as int literals, and the introspection tables hold member
+// offsets in 32 bits, so both stay within a signed 32-bit int.
+constexpr std::uint64_t kMaxArraySize = INT32_MAX;
+constexpr std::uint64_t kMaxStructureBytes = INT32_MAX;
+
 // Parses the type token: `float64`, `float64[]`, `float64[36]`,
 // `pkg/Type`, `Type[]`.
 void parse_type(const std::string& token, const std::string& package, Field& field,
@@ -115,7 +173,16 @@ void parse_type(const std::string& token, const std::string& package, Field& fie
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         fail(path, line, "malformed array size in '" + token + "'");
       field.cardinality = Cardinality::Array;
-      field.array_size = std::strtoul(inside.c_str(), nullptr, 10);
+      // Read digit by digit, so that a count beyond any integer type is
+      // refused rather than wrapped or clamped.
+      std::uint64_t size = 0;
+      for (char c : inside) {
+        size = size * 10 + static_cast<std::uint64_t>(c - '0');
+        if (size > kMaxArraySize)
+          fail(path, line, "array size " + inside + " in '" + token + "' is too large (at most " +
+                               std::to_string(kMaxArraySize) + ")");
+      }
+      field.array_size = static_cast<std::size_t>(size);
       if (field.array_size == 0) fail(path, line, "array size must be positive in '" + token + "'");
     }
   }
@@ -159,6 +226,8 @@ std::vector<Section> parse_sections(const std::string& path, const std::string& 
   int line = 0;
   while (std::getline(in, raw)) {
     ++line;
+    // A UTF-8 byte order mark, which some editors write, is not part of the text.
+    if (line == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
     std::string text = raw.substr(0, raw.find('#'));
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     std::size_t lead = 0;
@@ -177,6 +246,9 @@ std::vector<Section> parse_sections(const std::string& path, const std::string& 
     if (name.find('=') != std::string::npos)
       fail(path, line, "constants are not supported: '" + text + "'");
     if (!is_identifier(name, false)) fail(path, line, "malformed field name '" + name + "'");
+    const std::string reserved_by = languages_reserving(name);
+    if (!reserved_by.empty())
+      fail(path, line, "field name '" + name + "' is a keyword of " + reserved_by);
     Field field;
     field.name = name;
     field.line = line;
@@ -282,7 +354,10 @@ InterfaceFile parse_file(const std::string& package, const std::string& kind, co
 // Wires the services and the action record to the structures, once the
 // file's structure vector no longer moves.
 void link_file(InterfaceFile& f) {
-  for (auto& s : f.structures) s.file = &f;
+  for (auto& s : f.structures) {
+    s.file = &f;
+    for (auto& field : s.fields) field.file = &f;
+  }
   if (f.kind == "srv") {
     f.services.push_back(Service{f.name, &f.structures[0], &f.structures[1]});
   } else if (f.kind == "action") {
@@ -362,6 +437,36 @@ void resolve_references(Universe& universe) {
   for (const auto& [name, pkg] : universe.packages)
     for (const auto* s : pkg.structures())
       if (state[s] == 0) visit(*s);
+
+  // Every structure's size in memory must stay within kMaxStructureBytes.
+  // What is counted is a bound above its C and its C++ size alike: a number
+  // its size, a string 32 bytes (std::string; the C string record takes 24),
+  // any sequence 40 (std::vector<bool>; the others take 24), a nested
+  // message its own bound, an array its elements, and 8 bytes of padding
+  // before every member and at the end.
+  std::map<const Structure*, std::uint64_t> bytes;
+  std::function<std::uint64_t(const Structure&)> bound = [&](const Structure& s) -> std::uint64_t {
+    const auto known = bytes.find(&s);
+    if (known != bytes.end()) return known->second;
+    std::uint64_t total = 8;
+    for (const auto& field : s.fields) {
+      std::uint64_t element = 0;
+      if (field.cardinality == Cardinality::Sequence) element = 40;
+      else if (field.type.is_nested) element = bound(universe.nested(field.type));
+      else if (field.type.is_string()) element = 32;
+      else element = primitive_size(field.type.primitive);
+      // both factors are within 2^31, so neither this nor the sum overflows
+      const std::uint64_t count = field.cardinality == Cardinality::Array ? field.array_size : 1;
+      total += 8 + count * element;
+      if (total > kMaxStructureBytes)
+        fail(s.file->path, field.line ? field.line : 1,
+             "member '" + field.name + "' makes '" + s.name + "' larger than " +
+                 std::to_string(kMaxStructureBytes) + " bytes, the most a structure may take");
+    }
+    return bytes[&s] = total;
+  };
+  for (const auto& [name, pkg] : universe.packages)
+    for (const auto* s : pkg.structures()) bound(*s);
 }
 
 }  // namespace codegen

@@ -1,6 +1,6 @@
 #include "emit/common/c_header.hpp"
 
-#include "emit/common/c_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/printer.hpp"
 
 namespace codegen {

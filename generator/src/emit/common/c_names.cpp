@@ -1,6 +1,6 @@
 #include "emit/common/c_names.hpp"
 
-#include <cctype>
+#include "emit/common/file_names.hpp"
 
 namespace codegen {
 
@@ -40,25 +40,10 @@ std::string c_member_function_prefix(const Field& field) {
   return c_element_function_prefix(field.type);
 }
 
-static std::string detail_path(const InterfaceFile& file, const std::string& suffix) {
-  return file.package + "/" + file.kind + "/detail/" + file.snake_name() + suffix;
-}
-
 std::string c_struct_header(const InterfaceFile& file) { return detail_path(file, "__struct.h"); }
 std::string c_functions_header(const InterfaceFile& file) { return detail_path(file, "__functions.h"); }
 std::string c_umbrella_header(const InterfaceFile& file) {
   return file.package + "/" + file.kind + "/" + file.snake_name() + ".h";
-}
-
-std::string include_guard(const std::string& path) {
-  std::string out;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const char c = path[i];
-    if (c == '/') out += "__";
-    else if (c == '.') out += "_";
-    else out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out + "_";
 }
 
 }  // namespace codegen

@@ -1,5 +1,5 @@
 // Names that the C families share: C types of members, the function
-// prefixes of what a member owns, header paths and include guards.
+// prefixes of what a member owns and header paths.
 #pragma once
 
 #include <string>
@@ -33,7 +33,5 @@ std::string c_struct_header(const InterfaceFile& file);
 std::string c_functions_header(const InterfaceFile& file);
 // "talvoren_protocol/msg/point2_d.h"
 std::string c_umbrella_header(const InterfaceFile& file);
-// Include guard from a path: "TALVOREN_PROTOCOL__MSG__POINT2_D_H_"
-std::string include_guard(const std::string& path);
 
 }  // namespace codegen

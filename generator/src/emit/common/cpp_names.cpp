@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "emit/common/file_names.hpp"
+
 namespace codegen {
 
 std::string cpp_class_template(const Structure& s) { return s.package + "::" + s.kind + "::" + s.name + "_"; }
@@ -10,6 +12,9 @@ std::string cpp_class_template(const TypeRef& nested) {
 }
 std::string cpp_class(const Structure& s) { return s.package + "::" + s.kind + "::" + s.name; }
 std::string cpp_class(const TypeRef& nested) { return nested.package + "::" + nested.kind + "::" + nested.name; }
+std::string cpp_service_class(const InterfaceFile& file, const Service& service) {
+  return file.package + "::" + file.kind + "::" + service.name;
+}
 
 std::string cpp_primitive_type(Primitive p) {
   switch (p) {
@@ -41,10 +46,6 @@ std::string cpp_member_type(const Field& field) {
     case Cardinality::Sequence: return "std::vector<" + element + ", " + rebound_allocator(element) + ">";
   }
   return element;
-}
-
-static std::string detail_path(const InterfaceFile& file, const std::string& suffix) {
-  return file.package + "/" + file.kind + "/detail/" + file.snake_name() + suffix;
 }
 
 std::string cpp_struct_header(const InterfaceFile& file) { return detail_path(file, "__struct.hpp"); }

@@ -1,5 +1,6 @@
 // Names that the C++ families share: member types of the message classes,
-// class names and the paths of their headers.
+// the names of the classes and of the service types, and the paths of the
+// class headers.
 #pragma once
 
 #include <string>
@@ -15,6 +16,9 @@ std::string cpp_class_template(const TypeRef& nested);
 // The instantiation the package uses: "talvoren_protocol::msg::Point2D".
 std::string cpp_class(const Structure& s);
 std::string cpp_class(const TypeRef& nested);
+// The service type of a service: "talvoren_protocol::srv::Speak",
+// "talvoren_protocol::action::Planner_SendGoal".
+std::string cpp_service_class(const InterfaceFile& file, const Service& service);
 // C++ type of one primitive element: "double", "uint8_t", "bool".
 std::string cpp_primitive_type(Primitive p);
 // C++ type of one element inside a class template whose allocator

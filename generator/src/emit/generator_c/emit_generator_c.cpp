@@ -10,6 +10,7 @@
 
 #include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
 
@@ -52,9 +53,6 @@ std::set<std::string> source_includes(const Universe& u, const InterfaceFile& fi
   return out;
 }
 
-std::string banner(const InterfaceFile& file, const std::string& what) {
-  return "Generated from " + file.kind + "/" + file.name + "." + file.kind + ": " + what;
-}
 
 // ---------------------------------------------------------------------------
 // Headers
@@ -85,7 +83,7 @@ void emit_struct_header(const Universe& u, const InterfaceFile& file, OutputSet&
       )", {{"t", s.c_name()}, {"members", join(members, "\n")}});
     }
   }
-  write_c_header(out, "rosidl_generator_c", path, banner(file, "the C structures of this interface."), includes,
+  write_c_header(out, "rosidl_generator_c", path, generated_from(file) + ": the C structures of this interface.", includes,
                  declarations.str());
 }
 
@@ -112,7 +110,7 @@ void emit_functions_header(const InterfaceFile& file, OutputSet& out) {
       )", {{"t", s.c_name()}});
     }
   }
-  write_c_header(out, "rosidl_generator_c", path, banner(file, "the functions of its C structures."),
+  write_c_header(out, "rosidl_generator_c", path, generated_from(file) + ": the functions of its C structures.",
                  {"<stdbool.h>", "<stddef.h>", "\"" + c_struct_header(file) + "\""}, declarations.str());
 }
 
@@ -128,7 +126,7 @@ void emit_umbrella_header(const InterfaceFile& file, OutputSet& out) {
     #include "$functions_header$"
 
     #endif  // $guard$
-  )", {{"banner", banner(file, "its C structures and their functions.")},
+  )", {{"banner", generated_from(file) + ": its C structures and their functions."},
        {"guard", include_guard(path)},
        {"struct_header", c_struct_header(file)},
        {"functions_header", c_functions_header(file)}});
@@ -515,7 +513,7 @@ void emit_sequence_functions(const Structure& s, Printer& p) {
 }
 
 void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
-  const std::string path = file.package + "/" + file.kind + "/detail/" + file.snake_name() + "__functions.c";
+  const std::string path = detail_path(file, "__functions.c");
   std::vector<std::string> includes;
   for (const auto& inc : source_includes(u, file)) includes.push_back("#include \"" + inc + "\"");
   Printer p(out.file("rosidl_generator_c/" + path));
@@ -534,7 +532,7 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     #undef NDEBUG
     #include <assert.h>
 
-  )", {{"banner", banner(file, "create, destroy, compare and copy its C structures, singly and as sequences.")},
+  )", {{"banner", generated_from(file) + ": create, destroy, compare and copy its C structures, singly and as sequences."},
        {"functions_header", c_functions_header(file)},
        {"includes", join(includes, "\n")}});
   for (const auto& s : file.structures) {

@@ -11,11 +11,12 @@
 // destruction are the compiler's, member by member.
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include "emit/common/c_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/cpp_names.hpp"
+#include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
 
@@ -52,7 +53,7 @@ std::string zero_statement(const Field& f) {
   const std::string m = "this->" + f.name;
   if (f.type.is_nested) {
     if (f.cardinality == Cardinality::Array)
-      throw std::logic_error("fixed arrays of messages are not supported in C++ classes: " + f.name);
+      refuse_member(f, "the C++ classes do not support fixed-size arrays of messages ('" + f.name + "')");
     return "";
   }
   switch (f.cardinality) {
@@ -207,9 +208,6 @@ void emit_action(const Action& a, Printer& p) {
           {"feedback_message", cpp_class(*a.feedback_message)}});
 }
 
-std::string banner(const InterfaceFile& file, const std::string& what) {
-  return "Generated from " + file.kind + "/" + file.name + "." + file.kind + ": " + what;
-}
 
 void emit_struct_header(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   const std::string path = cpp_struct_header(file);
@@ -264,7 +262,7 @@ void emit_struct_header(const Universe& u, const InterfaceFile& file, OutputSet&
 
     #endif  // $guard$
   )",
-         {{"banner", banner(file, "the C++ message classes of this interface.")},
+         {{"banner", generated_from(file) + ": the C++ message classes of this interface."},
           {"guard", include_guard(path)},
           {"includes", join(include_lines, "\n")},
           {"package", file.package},
@@ -284,7 +282,7 @@ void emit_umbrella_header(const InterfaceFile& file, OutputSet& out) {
 
     #endif  // $guard$
   )",
-         {{"banner", banner(file, "its C++ message classes.")},
+         {{"banner", generated_from(file) + ": its C++ message classes."},
           {"guard", include_guard(path)},
           {"struct_header", cpp_struct_header(file)}});
 }

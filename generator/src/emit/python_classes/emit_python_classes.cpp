@@ -12,10 +12,11 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "emit/common/file_names.hpp"
+#include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/common/py_names.hpp"
 #include "emit/emitters.hpp"
@@ -34,8 +35,8 @@ const char* typecode(const Field& f) {
     case Primitive::Float32: return "f";
     case Primitive::Float64: return "d";
     default:
-      throw std::runtime_error(std::string("the Python classes have no array for ") +
-                               primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
+      refuse_member(f, std::string("the Python classes have no array for ") +
+                           primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
   }
 }
 
@@ -66,7 +67,7 @@ std::string default_value(const Universe& u, const InterfaceFile& file, const Fi
   if (f.cardinality == Cardinality::Array) {
     const std::string n = std::to_string(f.array_size);
     if (f.type.is_nested || f.type.is_string())
-      throw std::runtime_error("the Python classes have no fixed-size arrays of strings or messages ('" + f.name + "')");
+      refuse_member(f, "the Python classes have no fixed-size arrays of strings or messages ('" + f.name + "')");
     if (f.type.primitive == Primitive::Bool) return "[False] * " + n;
     return render("array.array('$code$', bytes($bytes$))",
                   {{"code", typecode(f)}, {"bytes", std::to_string(f.array_size * primitive_size(f.type.primitive))}});
@@ -127,11 +128,11 @@ void emit_module(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   std::ostream& o = out.file(py_file_stem(file) + ".py");
   Printer p(o);
   p.emit(R"(
-    # Generated from $kind$/$name$.$kind$: the Python message classes of its
+    # $generated_from$: the Python message classes of its
     # structures (a stand-in for the classes ROS 2 generates).
     $imports$
 
-  )", {{"kind", file.kind}, {"name", file.name}, {"imports", join(import_lines, "\n")}});
+  )", {{"generated_from", generated_from(file)}, {"imports", join(import_lines, "\n")}});
   for (const auto& s : file.structures) emit_class(u, file, s, p);
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "emit/common/c_names.hpp"
+#include "emit/common/file_names.hpp"
+#include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/common/py_names.hpp"
 #include "emit/emitters.hpp"
@@ -38,8 +40,8 @@ std::string kind_constant(const Field& f) {
     case Primitive::Float32: return "PYCONV_FLOAT";
     case Primitive::Float64: return "PYCONV_DOUBLE";
     default:
-      throw std::runtime_error(std::string("the Python converters do not support members of type ") +
-                               primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
+      refuse_member(f, std::string("the Python converters do not support members of type ") +
+                           primitive_idl_name(f.type.primitive) + " ('" + f.name + "')");
   }
 }
 
@@ -49,8 +51,8 @@ bool is_unsigned(Primitive p) { return p == Primitive::Uint8 || p == Primitive::
 std::string sequence_type_name(const Structure& element) { return element.c_name() + "__py_sequence"; }
 
 void unsupported(const Field& f) {
-  throw std::runtime_error("the Python converters do not support fixed-size arrays of strings or messages ('" +
-                           f.name + "')");
+  refuse_member(f, "the Python converters do not support fixed-size arrays of strings or messages ('" +
+                       f.name + "')");
 }
 
 // --- one function per member kind and direction ---
@@ -265,7 +267,7 @@ void emit_file(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   std::ostream& o = out.file(py_file_stem(file) + "_s.c");
   Printer p(o);
   p.emit(R"(
-    // Generated from $kind$/$name$.$kind$: the Python converters of its structures.
+    // $generated_from$: the Python converters of its structures.
     #include <Python.h>
 
     #include <stdbool.h>
@@ -274,7 +276,7 @@ void emit_file(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     #include "rosidl_generator_py/py_members.h"
     $includes$
 
-  )", {{"kind", file.kind}, {"name", file.name}, {"includes", join(include_lines, "\n")}});
+  )", {{"generated_from", generated_from(file)}, {"includes", join(include_lines, "\n")}});
   if (!declarations.empty()) {
     p.emit(R"(
       // Converters of the nested types (exported by this library or by the

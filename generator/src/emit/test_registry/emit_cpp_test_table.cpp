@@ -5,13 +5,12 @@
 // through their encodings), its exported C++ CDR functions, and its copy
 // assignment and comparison operators.
 #include "emit/common/c_names.hpp"
+#include "emit/common/cpp_names.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
 
 namespace codegen {
 namespace {
-
-std::string cpp_class(const Structure& s) { return s.package + "::" + s.kind + "::" + s.name; }
 
 std::string header_name(const Package& package) { return package.name + "__cpp_test_table.hpp"; }
 

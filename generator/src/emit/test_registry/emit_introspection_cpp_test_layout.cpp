@@ -54,7 +54,7 @@ void emit_introspection_cpp_test_layout(const Universe& universe, const Package&
           $request$, $response$})",
                                 {{"kind", file.kind},
                                  {"name", svc.name},
-                                 {"service", file.package + "::" + file.kind + "::" + svc.name},
+                                 {"service", cpp_service_class(file, svc)},
                                  {"c_getter", introspection_cpp_service_getter(file, svc)},
                                  {"request", introspection_cpp_template_getter(cpp_class(*svc.request))},
                                  {"response", introspection_cpp_template_getter(cpp_class(*svc.response))}}));

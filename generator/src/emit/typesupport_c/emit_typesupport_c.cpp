@@ -13,6 +13,7 @@
 
 #include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
 
@@ -72,8 +73,7 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
   }
   write_c_header(
       out, "typesupport_c", path,
-      "Generated from " + file.kind + "/" + file.name + "." + file.kind +
-          ": the dispatch type support handle getters of its types.",
+      generated_from(file) + ": the dispatch type support handle getters of its types.",
       {"\"rosidl_runtime_c/action_type_support_struct.h\"", "\"rosidl_runtime_c/message_type_support_struct.h\"",
        "\"rosidl_runtime_c/service_type_support_struct.h\""},
       declarations.str());
@@ -177,7 +177,7 @@ void emit_source(const InterfaceFile& file, OutputSet& out) {
   const std::string path = file.package + "/" + file.kind + "/" + file.snake_name() + "__type_support_c.c";
   Printer p(out.file("typesupport_c/" + path));
   p.emit(R"(
-    // Generated from $kind$/$name$.$kind$: the dispatch type support of its types.
+    // $generated_from$: the dispatch type support of its types.
     #include "$header$"
 
     #include <stddef.h>
@@ -186,7 +186,7 @@ void emit_source(const InterfaceFile& file, OutputSet& out) {
     #include "rosidl_typesupport_c/service_type_support_dispatch.h"
     #include "rosidl_typesupport_c/type_support_map.h"
 
-  )", {{"kind", file.kind}, {"name", file.name}, {"header", header_path(file)}});
+  )", {{"generated_from", generated_from(file)}, {"header", header_path(file)}});
   if (file.action) {
     p.emit(R"(
       // the cancel service and status message of every action

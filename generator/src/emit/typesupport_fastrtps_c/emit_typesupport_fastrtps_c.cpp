@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "emit/common/c_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/cdr_wire.hpp"
 #include "emit/common/listing_order.hpp"
 #include "emit/common/printer.hpp"
@@ -39,13 +40,8 @@ std::string file_load_function(const InterfaceFile& file) {
   return file.package + "__" + file.kind + "__" + file.snake_name() + "__fastrtps_c_load";
 }
 
-std::string detail_dir(const InterfaceFile& file) { return file.package + "/" + file.kind + "/detail/"; }
-std::string header_path(const InterfaceFile& file) {
-  return detail_dir(file) + file.snake_name() + "__rosidl_typesupport_fastrtps_c.h";
-}
-std::string source_path(const InterfaceFile& file) {
-  return detail_dir(file) + file.snake_name() + "__type_support_c.cpp";
-}
+std::string header_path(const InterfaceFile& file) { return detail_path(file, "__rosidl_typesupport_fastrtps_c.h"); }
+std::string source_path(const InterfaceFile& file) { return detail_path(file, "__type_support_c.cpp"); }
 
 // ---------------------------------------------------------------------------
 // Serializer
@@ -566,9 +562,6 @@ void emit_file_load(const InterfaceFile& file, Printer& p) {
 // ---------------------------------------------------------------------------
 // Files
 
-std::string banner(const InterfaceFile& file, const std::string& what) {
-  return "Generated from " + file.kind + "/" + file.name + "." + file.kind + ": " + what;
-}
 
 void emit_header(const InterfaceFile& file, OutputSet& out) {
   const std::string path = header_path(file);
@@ -609,7 +602,7 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
     }
 
     #endif  // $guard$
-  )", {{"banner", banner(file, "the exported functions of its C CDR type support (C++ callers).")},
+  )", {{"banner", generated_from(file) + ": the exported functions of its C CDR type support (C++ callers)."},
        {"guard", include_guard(path)},
        {"service_include",
         file.services.empty() ? "" : "#include \"rosidl_runtime_c/service_type_support_struct.h\""},
@@ -659,7 +652,7 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     #include "$umbrella$"
     $includes$
 
-  )", {{"banner", banner(file, "CDR serialization, sizes, callbacks records and handles of its C structures.")},
+  )", {{"banner", generated_from(file) + ": CDR serialization, sizes, callbacks records and handles of its C structures."},
        {"header", header_path(file)},
        {"service_include",
         file.services.empty() ? "" : "#include \"rosidl_typesupport_fastrtps_cpp/service_type_support.h\""},

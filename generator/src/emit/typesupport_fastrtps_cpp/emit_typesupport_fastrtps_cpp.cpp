@@ -16,6 +16,8 @@
 #include <sstream>
 
 #include "emit/common/cdr_wire.hpp"
+#include "emit/common/cpp_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/listing_order.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
@@ -26,12 +28,6 @@ namespace {
 const char* const kMessageGetterPrefix = "rosidl_typesupport_fastrtps_cpp__get_message_type_support_handle__";
 const char* const kServiceGetterPrefix = "rosidl_typesupport_fastrtps_cpp__get_service_type_support_handle__";
 
-// "talvoren_protocol::msg::AdjustmentPosture" (the alias of the class
-// template instantiated with std::allocator<void>)
-std::string cpp_class(const std::string& package, const std::string& kind, const std::string& name) {
-  return package + "::" + kind + "::" + name;
-}
-std::string cpp_class(const Structure& s) { return cpp_class(s.package, s.kind, s.name); }
 // The namespace of a type's exported CDR functions.
 std::string ts_namespace(const std::string& package, const std::string& kind) {
   return package + "::" + kind + "::typesupport_fastrtps_cpp";
@@ -49,21 +45,10 @@ std::string file_load_function(const InterfaceFile& file) {
   return file.package + "__" + file.kind + "__" + file.snake_name() + "__fastrtps_cpp_load";
 }
 
-std::string detail_dir(const InterfaceFile& file) { return file.package + "/" + file.kind + "/detail/"; }
-std::string header_path(const InterfaceFile& file) {
-  return detail_dir(file) + file.snake_name() + "__rosidl_typesupport_fastrtps_cpp.hpp";
-}
+std::string header_path(const InterfaceFile& file) { return detail_path(file, "__rosidl_typesupport_fastrtps_cpp.hpp"); }
 std::string header_path(const Universe& u, const TypeRef& t) { return header_path(*u.nested(t).file); }
 std::string source_path(const InterfaceFile& file) {
-  return detail_dir(file) + "dds_fastrtps/" + file.snake_name() + "__type_support.cpp";
-}
-// The C++ class header of the interface file (from the C++ classes).
-std::string class_header(const InterfaceFile& file) { return detail_dir(file) + file.snake_name() + "__struct.hpp"; }
-
-std::string include_guard(const std::string& path) {
-  std::string guard;
-  for (char c : path) guard += std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(c) : '_';
-  return guard + "_";
+  return detail_dir(file) + "/dds_fastrtps/" + file.snake_name() + "__type_support.cpp";
 }
 
 std::string width(const Field& f) { return std::to_string(primitive_size(f.type.primitive)); }
@@ -449,7 +434,7 @@ void emit_getters(const InterfaceFile& file, Printer& p) {
         return &$ns$::_$name$__service_handle;
       }
 
-    )", {{"cls", cpp_class(file.package, file.kind, service.name)}, {"ns", ns}, {"name", service.name}});
+    )", {{"cls", cpp_service_class(file, service)}, {"ns", ns}, {"name", service.name}});
 }
 
 void emit_c_getters(const InterfaceFile& file, Printer& p) {
@@ -534,7 +519,7 @@ void emit_header(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     specializations += render(R"(
       template<>
       const rosidl_service_type_support_t * get_service_type_support_handle<$cls$>();
-    )", {{"cls", cpp_class(file.package, file.kind, service.name)}});
+    )", {{"cls", cpp_service_class(file, service)}});
   std::string c_getters;
   for (const auto& s : file.structures)
     c_getters += "const rosidl_message_type_support_t * " + message_getter(s) + "();\n";
@@ -543,7 +528,7 @@ void emit_header(const Universe& u, const InterfaceFile& file, OutputSet& out) {
 
   Printer p(out.file("typesupport_fastrtps_cpp/" + path));
   p.emit(R"(
-    // Generated from $kind$/$file$.$kind$: the exported functions of its C++ CDR
+    // $generated_from$: the exported functions of its C++ CDR
     // type support and its handle getters.
     #ifndef $guard$
     #define $guard$
@@ -576,8 +561,8 @@ void emit_header(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     }
 
     #endif  // $guard$
-  )", {{"kind", file.kind}, {"file", file.name}, {"guard", include_guard(path)},
-       {"class_header", class_header(file)}, {"nested_includes", nested_includes},
+  )", {{"generated_from", generated_from(file)}, {"guard", include_guard(path)},
+       {"class_header", cpp_struct_header(file)}, {"nested_includes", nested_includes},
        {"ns", ts_namespace(file.package, file.kind)}, {"declarations", declarations},
        {"specializations", specializations}, {"c_getters", c_getters}});
 }
@@ -585,7 +570,7 @@ void emit_header(const Universe& u, const InterfaceFile& file, OutputSet& out) {
 void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   Printer p(out.file("typesupport_fastrtps_cpp/" + source_path(file)));
   p.emit(R"(
-    // Generated from $kind$/$file$.$kind$: C++ CDR serialization, sizes, callbacks
+    // $generated_from$: C++ CDR serialization, sizes, callbacks
     // records, handles and handle getters of its message classes.
     #include "$header$"
 
@@ -600,7 +585,7 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     namespace $ns$
     {
 
-  )", {{"kind", file.kind}, {"file", file.name}, {"header", header_path(file)},
+  )", {{"generated_from", generated_from(file)}, {"header", header_path(file)},
        {"ns", ts_namespace(file.package, file.kind)}});
   for (const auto& s : file.structures) emit_structure(u, s, p);
   for (const auto& service : file.services) emit_service_records(file, service, p);

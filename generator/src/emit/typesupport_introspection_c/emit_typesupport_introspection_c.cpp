@@ -17,6 +17,7 @@
 
 #include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
 #include "emit/typesupport_introspection_c/introspection_c_names.hpp"
@@ -91,8 +92,7 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
   }
   write_c_header(
       out, "typesupport_introspection_c", path,
-      "Generated from " + file.kind + "/" + file.name + "." + file.kind +
-          ": the introspection handle getters of its C structures.",
+      generated_from(file) + ": the introspection handle getters of its C structures.",
       {"\"rosidl_runtime_c/message_type_support_struct.h\"", "\"rosidl_runtime_c/service_type_support_struct.h\""},
       declarations.str());
 }
@@ -386,8 +386,7 @@ void emit_service(const InterfaceFile& file, const Service& svc, Printer& p) {
 }
 
 void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
-  const std::string path =
-      file.package + "/" + file.kind + "/detail/" + file.snake_name() + "__type_support.c";
+  const std::string path = detail_path(file, "__type_support.c");
 
   // Own headers first, then those of the files whose types are nested.
   std::set<std::string> functions_headers, introspection_headers;
@@ -405,7 +404,7 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
 
   Printer p(out.file("typesupport_introspection_c/" + path));
   p.emit(R"(
-    // Generated from $kind$/$name$.$kind$: the introspection support of its C structures.
+    // $generated_from$: the introspection support of its C structures.
     #include "$header$"
 
     #include <stdbool.h>
@@ -423,8 +422,7 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
     #include "$functions_header$"
     $includes$
 
-  )", {{"kind", file.kind},
-       {"name", file.name},
+  )", {{"generated_from", generated_from(file)},
        {"header", introspection_c_header(file)},
        {"functions_header", c_functions_header(file)},
        {"includes", join(includes, "\n")}});

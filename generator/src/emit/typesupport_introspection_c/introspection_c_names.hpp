@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "emit/common/file_names.hpp"
 #include "model/model.hpp"
 
 namespace codegen {
@@ -27,8 +28,7 @@ inline std::string introspection_c_service_getter(const InterfaceFile& file, con
 
 // "talvoren_protocol/msg/detail/point2_d__rosidl_typesupport_introspection_c.h"
 inline std::string introspection_c_header(const InterfaceFile& file) {
-  return file.package + "/" + file.kind + "/detail/" + file.snake_name() +
-         "__rosidl_typesupport_introspection_c.h";
+  return detail_path(file, "__rosidl_typesupport_introspection_c.h");
 }
 
 }  // namespace codegen

@@ -20,6 +20,7 @@
 
 #include "emit/common/c_names.hpp"
 #include "emit/common/cpp_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "emit/common/listing_order.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
@@ -103,14 +104,14 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
       ROSIDL_TYPESUPPORT_INTROSPECTION_CPP_PUBLIC
       const rosidl_service_type_support_t *
       get_service_type_support_handle<$service$>();)",
-                               {{"service", file.package + "::" + file.kind + "::" + svc.name}}));
+                               {{"service", cpp_service_class(file, svc)}}));
     c_getters.push_back(render(R"(
       const rosidl_service_type_support_t *
       $getter$();)", {{"getter", introspection_cpp_service_getter(file, svc)}}));
   }
   Printer p(out.file(std::string(kFamily) + "/" + path));
   p.emit(R"(
-    // Generated from $kind$/$name$.$kind$: the C++ introspection handle getters of its classes.
+    // $generated_from$: the C++ introspection handle getters of its classes.
     #ifndef $guard$
     #define $guard$
 
@@ -137,8 +138,7 @@ void emit_header(const InterfaceFile& file, OutputSet& out) {
 
     #endif  // $guard$
   )",
-         {{"kind", file.kind},
-          {"name", file.name},
+         {{"generated_from", generated_from(file)},
           {"guard", include_guard(path)},
           {"struct_header", cpp_struct_header(file)},
           {"templates", join(templates, "\n\n")},
@@ -412,7 +412,7 @@ std::string service_getters(const InterfaceFile& file, const Service& svc) {
       return &handle;
     }
   )",
-                {{"service", file.package + "::" + file.kind + "::" + svc.name},
+                {{"service", cpp_service_class(file, svc)},
                  {"ns", own_namespace(file)},
                  {"handle", service_handle(svc)},
                  {"request", cpp_class(*svc.request)},
@@ -427,7 +427,7 @@ std::string c_service_getter(const InterfaceFile& file, const Service& svc) {
       return ::rosidl_typesupport_introspection_cpp::get_service_type_support_handle<$service$>();
     }
   )", {{"getter", introspection_cpp_service_getter(file, svc)},
-       {"service", file.package + "::" + file.kind + "::" + svc.name}});
+       {"service", cpp_service_class(file, svc)}});
 }
 
 // ---------------------------------------------------------------------------
@@ -518,10 +518,10 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
   trim(templates);
   trim(c_getters);
 
-  const std::string path = file.package + "/" + file.kind + "/detail/" + file.snake_name() + "__type_support.cpp";
+  const std::string path = detail_path(file, "__type_support.cpp");
   Printer p(out.file(std::string(kFamily) + "/" + path));
   p.emit(R"(
-    // Generated from $kind$/$name$.$kind$: the C++ introspection support of its classes.
+    // $generated_from$: the C++ introspection support of its classes.
     #include "$header$"
 
     #include <cstddef>
@@ -567,8 +567,8 @@ void emit_source(const Universe& u, const InterfaceFile& file, OutputSet& out) {
 
     }  // extern "C"
   )",
-         {{"kind", file.kind},
-          {"name", file.name},
+         {{"generated_from", generated_from(file)},
+          {"kind", file.kind},
           {"header", introspection_cpp_header(file)},
           {"includes", join(includes, "\n")},
           {"package", file.package},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "emit/common/cpp_names.hpp"
+#include "emit/common/file_names.hpp"
 #include "model/model.hpp"
 
 namespace codegen {
@@ -27,8 +28,7 @@ inline std::string introspection_cpp_template_getter(const std::string& cpp_clas
 
 // "talvoren_protocol/msg/detail/point2_d__rosidl_typesupport_introspection_cpp.hpp"
 inline std::string introspection_cpp_header(const InterfaceFile& file) {
-  return file.package + "/" + file.kind + "/detail/" + file.snake_name() +
-         "__rosidl_typesupport_introspection_cpp.hpp";
+  return detail_path(file, "__rosidl_typesupport_introspection_cpp.hpp");
 }
 
 }  // namespace codegen
