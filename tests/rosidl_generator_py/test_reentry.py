@@ -6,6 +6,7 @@ swallowed the error) or fails with that error (it let it pass), and no
 freed memory is touched on the way (this file runs under valgrind too)."""
 import array
 import sys
+import threading
 
 import pytest
 
@@ -228,4 +229,32 @@ def test_python_code_may_convert_into_other_structures_and_read_the_one_being_fi
         assert api.from_py(obj, message)
         assert into_other.outcomes == ['converted']
         assert read[0].covered_points == []  # the sequence is installed only when filled
+        assert api.to_py(message) == goal_with_points(api.python_class(), point)
+
+
+def test_another_thread_cannot_convert_into_a_structure_being_filled():
+    """A getter that waits lets another thread run; that thread's conversion
+    into the same structure is refused, one into another structure is not."""
+    api = pyconv_harness.api('Planner_Goal')
+    waiting, go_on = threading.Event(), threading.Event()
+    outcomes = {}
+
+    def hook():
+        waiting.set()
+        assert go_on.wait(10)
+    with api.message() as message, api.message() as other:
+        def other_thread():
+            assert waiting.wait(10)
+            for name, target in (('same', message), ('other', other)):
+                try:
+                    outcomes[name] = api.from_py(api.python_class(), target)
+                except RuntimeError as error:
+                    outcomes[name] = str(error)
+            go_on.set()
+        thread = threading.Thread(target=other_thread)
+        thread.start()
+        obj = goal_with_points(api.python_class(), lambda x: hooked_point(x, hook))
+        assert api.from_py(obj, message)
+        thread.join()
+        assert outcomes == {'same': REFUSED, 'other': True}
         assert api.to_py(message) == goal_with_points(api.python_class(), point)
