@@ -32,73 +32,47 @@ static size_t kind_size(pyconv_kind kind)
   return 1;
 }
 
-// The name rosidl_runtime_c gives the kind's sequence record.
+// Every primitive kind with the name rosidl_runtime_c gives its sequence
+// record (rosidl_runtime_c__<name>__Sequence).
+#define PYCONV_PRIMITIVE_KINDS(X) \
+  X(PYCONV_BOOLEAN, boolean) \
+  X(PYCONV_INT8, int8) \
+  X(PYCONV_UINT8, uint8) \
+  X(PYCONV_UINT16, uint16) \
+  X(PYCONV_INT32, int32) \
+  X(PYCONV_UINT32, uint32) \
+  X(PYCONV_INT64, int64) \
+  X(PYCONV_FLOAT, float) \
+  X(PYCONV_DOUBLE, double)
+
 static const char * kind_sequence_name(pyconv_kind kind)
 {
+#define PYCONV_NAME(KIND, NAME) \
+  case KIND: \
+    return #NAME;
   switch (kind) {
-    case PYCONV_BOOLEAN: return "boolean";
-    case PYCONV_INT8: return "int8";
-    case PYCONV_UINT8: return "uint8";
-    case PYCONV_UINT16: return "uint16";
-    case PYCONV_INT32: return "int32";
-    case PYCONV_UINT32: return "uint32";
-    case PYCONV_INT64: return "int64";
-    case PYCONV_FLOAT: return "float";
-    case PYCONV_DOUBLE: return "double";
+    PYCONV_PRIMITIVE_KINDS(PYCONV_NAME)
   }
+#undef PYCONV_NAME
   return "";
 }
 
-// Initializes an empty primitive sequence record of the kind with `size`
-// elements (the runtime leaves them uninitialized).
-static bool init_primitive_sequence(pyconv_kind kind, pyconv_sequence * record, size_t size)
-{
-#define PYCONV_INIT(KIND, NAME) \
-  case KIND: \
-    return rosidl_runtime_c__ ## NAME ## __Sequence__init((rosidl_runtime_c__ ## NAME ## __Sequence *)record, size);
-  switch (kind) {
-    PYCONV_INIT(PYCONV_BOOLEAN, boolean)
-    PYCONV_INIT(PYCONV_INT8, int8)
-    PYCONV_INIT(PYCONV_UINT8, uint8)
-    PYCONV_INIT(PYCONV_UINT16, uint16)
-    PYCONV_INIT(PYCONV_INT32, int32)
-    PYCONV_INIT(PYCONV_UINT32, uint32)
-    PYCONV_INIT(PYCONV_INT64, int64)
-    PYCONV_INIT(PYCONV_FLOAT, float)
-    PYCONV_INIT(PYCONV_DOUBLE, double)
-  }
-#undef PYCONV_INIT
-  return false;
-}
-
-static void fini_primitive_sequence(pyconv_kind kind, void * record)
-{
-#define PYCONV_FINI(KIND, NAME) \
-  case KIND: \
-    rosidl_runtime_c__ ## NAME ## __Sequence__fini(record); \
-    return;
-  switch (kind) {
-    PYCONV_FINI(PYCONV_BOOLEAN, boolean)
-    PYCONV_FINI(PYCONV_INT8, int8)
-    PYCONV_FINI(PYCONV_UINT8, uint8)
-    PYCONV_FINI(PYCONV_UINT16, uint16)
-    PYCONV_FINI(PYCONV_INT32, int32)
-    PYCONV_FINI(PYCONV_UINT32, uint32)
-    PYCONV_FINI(PYCONV_INT64, int64)
-    PYCONV_FINI(PYCONV_FLOAT, float)
-    PYCONV_FINI(PYCONV_DOUBLE, double)
-  }
-#undef PYCONV_FINI
-}
-
 // Releases what a primitive sequence member holds and makes it anew with
-// `size` elements. Called once the member's Python code has run: nothing
-// runs between this and the filling of the elements, so the member itself
-// is filled. On failure the member is left empty.
+// `size` elements (the runtime leaves them uninitialized). Called once the
+// member's Python code has run: nothing runs between this and the filling
+// of the elements, so the member itself is filled. On failure the member
+// is left empty.
 static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size)
 {
-  fini_primitive_sequence(kind, member);
-  return init_primitive_sequence(kind, member, size);
+#define PYCONV_RENEW(KIND, NAME) \
+  case KIND: \
+    rosidl_runtime_c__ ## NAME ## __Sequence__fini(member); \
+    return rosidl_runtime_c__ ## NAME ## __Sequence__init(member, size);
+  switch (kind) {
+    PYCONV_PRIMITIVE_KINDS(PYCONV_RENEW)
+  }
+#undef PYCONV_RENEW
+  return false;
 }
 
 // ---- Conversions in progress ----

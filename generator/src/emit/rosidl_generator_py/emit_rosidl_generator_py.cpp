@@ -125,7 +125,7 @@ std::string to_py_call(const Universe& u, const Field& f) {
 std::string chain(const std::vector<std::string>& calls) { return join(calls, " &&\n"); }
 
 void emit_structure(const Universe& u, const Structure& s, Printer& p) {
-  const Vars names = {
+  Vars v = {
       {"type", s.c_name()},
       {"from_py", from_py(s)},
       {"to_py", to_py(s)},
@@ -133,41 +133,16 @@ void emit_structure(const Universe& u, const Structure& s, Printer& p) {
       {"module", py_module(s)},
       {"class", s.name},
   };
-  if (s.has_placeholder) {
-    p.emit(R"(
-      bool
-      $from_py$(PyObject * pymsg, void * raw_ros_message)
-      {
-        static const char class_path[] = "$class_path$";
-        $type$ * ros_message = raw_ros_message;
-        pyconv_frame frame;
-        if (!pyconv_begin_from_py(&frame, ros_message, sizeof(*ros_message), $from_py$)) {
-          return false;
-        }
-        const bool converted = pyconv_check_class(pymsg, class_path, sizeof(class_path) - 1);
-        if (converted) {
-          ros_message->structure_needs_at_least_one_member = 0;
-        }
-        pyconv_end(&frame);
-        return converted;
-      }
-
-      PyObject *
-      $to_py$(void * raw_ros_message)
-      {
-        (void)raw_ros_message;  // a structure without fields sets no attribute
-        return pyconv_new_message("$module$", "$class$");
-      }
-
-    )", names);
-    return;
-  }
   std::vector<std::string> from_calls, to_calls;
-  for (const auto& f : s.fields) {
-    from_calls.push_back(from_py_call(u, f));
-    to_calls.push_back(to_py_call(u, f));
+  if (s.has_placeholder) {
+    // nothing to fetch: the placeholder is stored as 0
+    from_calls.push_back("(ros_message->structure_needs_at_least_one_member = 0, true)");
+  } else {
+    for (const auto& f : s.fields) {
+      from_calls.push_back(from_py_call(u, f));
+      to_calls.push_back(to_py_call(u, f));
+    }
   }
-  Vars v = names;
   v["from_members"] = chain(from_calls);
   v["to_members"] = chain(to_calls);
   // Each converter holds a frame over its structure while it runs, so that
@@ -189,6 +164,20 @@ void emit_structure(const Universe& u, const Structure& s, Printer& p) {
       return converted;
     }
 
+  )", v);
+  if (s.has_placeholder) {
+    p.emit(R"(
+      PyObject *
+      $to_py$(void * raw_ros_message)
+      {
+        (void)raw_ros_message;  // a structure without fields sets no attribute
+        return pyconv_new_message("$module$", "$class$");
+      }
+
+    )", v);
+    return;
+  }
+  p.emit(R"(
     PyObject *
     $to_py$(void * raw_ros_message)
     {
