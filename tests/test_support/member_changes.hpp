@@ -2,7 +2,8 @@
 // structure, the same for the C and the C++ member tables (their type codes
 // are the same numbers): a number or boolean given a value that compares
 // unequal, a text given another character, the first or the last element of
-// an array or a sequence changed, a sequence one element longer or shorter.
+// an array or a sequence changed, a sequence one element longer or shorter;
+// and the walk over a member table that visits each of them.
 #ifndef TEST_SUPPORT__MEMBER_CHANGES_HPP_
 #define TEST_SUPPORT__MEMBER_CHANGES_HPP_
 
@@ -93,6 +94,59 @@ bool changed_length(const Member & member, std::size_t length, const LengthChang
   }
   out = change.delta < 0 ? length - 1 : length + 1;
   return true;
+}
+
+// The index that stands for a member without elements.
+inline constexpr std::size_t kSingle = static_cast<std::size_t>(-1);
+
+// The element `index` of a member with elements, or the member itself.
+template<typename Member>
+const void * element(const Member & member, const void * field, std::size_t index)
+{
+  return index == kSingle ? field : member.get_const_function(field, index);
+}
+
+template<typename Member>
+void * element(const Member & member, void * field, std::size_t index)
+{
+  return index == kSingle ? field : member.get_function(field, index);
+}
+
+// The walk over one member table, the same for C and C++: `b` is the copy's
+// counterpart of `a` in the original. For each member it calls
+// change_element(member, a_field, b_field, index, where) for the member
+// itself (index kSingle) or for the first and the last of its elements,
+// and change_length(member, a_field, b_field, length, changed, where) for
+// each length a sequence is given. Nested structures are walked by
+// change_element, which calls this again.
+template<typename Members, typename ChangeElement, typename ChangeLength>
+void for_each_change(
+  const Members & table, const void * a, void * b, const std::string & path,
+  ChangeElement && change_element, ChangeLength && change_length)
+{
+  for (uint32_t m = 0; m < table.member_count_; ++m) {
+    const auto & member = table.members_[m];
+    const std::string where = path + "." + member.name_;
+    const void * a_field = static_cast<const char *>(a) + member.offset_;
+    void * b_field = static_cast<char *>(b) + member.offset_;
+    if (!member.is_array_) {
+      change_element(member, a_field, b_field, kSingle, where);
+      continue;
+    }
+    const std::size_t length = member.size_function(a_field);
+    if (length > 0) {
+      for (const ElementChange & change : kElementChanges) {
+        const std::size_t i = change.last ? length - 1 : 0;
+        change_element(member, a_field, b_field, i, where + "[" + std::to_string(i) + "]");
+      }
+    }
+    for (const LengthChange & change : kLengthChanges) {
+      std::size_t changed = 0;
+      if (is_sequence(member) && changed_length(member, length, change, changed)) {
+        change_length(member, a_field, b_field, length, changed, where + " (" + change.name + ")");
+      }
+    }
+  }
 }
 
 }  // namespace member_changes

@@ -45,30 +45,14 @@ public:
   // counterpart of `a` in the original, and changes it back.
   void walk(const MessageMembers & table, const void * a, void * b, const std::string & path)
   {
-    for (uint32_t m = 0; m < table.member_count_; ++m) {
-      const MessageMember & member = table.members_[m];
-      const std::string where = path + "." + member.name_;
-      const void * a_field = static_cast<const char *>(a) + member.offset_;
-      void * b_field = static_cast<char *>(b) + member.offset_;
-      if (!member.is_array_) {
-        change_element(member, a_field, b_field, where);
-        continue;
-      }
-      const size_t length = member.size_function(a_field);
-      if (length > 0) {
-        for (const ElementChange & change : kElementChanges) {
-          const size_t i = change.last ? length - 1 : 0;
-          change_element(member, member.get_const_function(a_field, i), member.get_function(b_field, i),
-            where + "[" + std::to_string(i) + "]");
-        }
-      }
-      for (const LengthChange & change : kLengthChanges) {
-        size_t changed = 0;
-        if (is_sequence(member) && changed_length(member, length, change, changed)) {
-          change_length(member, a_field, b_field, length, changed, where + " (" + change.name + ")");
-        }
-      }
-    }
+    for_each_change(
+      table, a, b, path,
+      [this](const MessageMember & member, const void * a_field, void * b_field, size_t index,
+      const std::string & where) {
+        change_element(member, element(member, a_field, index), element(member, b_field, index), where);
+      },
+      [this](const MessageMember & member, const void * a_field, void * b_field, size_t length,
+      size_t changed, const std::string & where) {change_length(member, a_field, b_field, length, changed, where);});
   }
 
   size_t changes() const {return changes_;}
