@@ -105,3 +105,15 @@ class Api:
 
 def api(name, package='talvoren_protocol'):
     return Api(by_class(name, package))
+
+
+def replace_class(monkeypatch, cls, after_init):
+    """Puts a subclass of `cls`, under its name and module, into its module,
+    where convert_to_py's class lookup finds it; its constructor runs
+    after_init(self) once cls's has run. Returns the subclass."""
+    def __init__(self):
+        cls.__init__(self)
+        after_init(self)
+    sub = type(cls.__name__, (cls,), {'__slots__': (), '__init__': __init__, '__module__': cls.__module__})
+    monkeypatch.setattr(sys.modules[cls.__module__], cls.__name__, sub)
+    return sub

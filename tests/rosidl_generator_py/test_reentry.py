@@ -5,7 +5,6 @@ outer conversion then either finishes with its own values (the Python code
 swallowed the error) or fails with that error (it let it pass), and no
 freed memory is touched on the way (this file runs under valgrind too)."""
 import array
-import sys
 import threading
 
 import pytest
@@ -128,21 +127,8 @@ def test_converting_into_a_structure_being_filled_is_refused(case, let_pass):
         assert api.from_py(api.python_class(), message)
 
 
-def replace_class(monkeypatch, cls, make_init):
-    """Puts a subclass of `cls`, under its name and module, in its module;
-    its constructor is make_init(base_init)."""
-    sub = type(cls.__name__, (cls,), {'__slots__': (), '__init__': make_init(cls.__init__),
-                                      '__module__': cls.__module__})
-    monkeypatch.setattr(sys.modules[cls.__module__], cls.__name__, sub)
-
-
 def hook_point_constructor(monkeypatch, hook):
-    def make_init(base_init):
-        def __init__(self):
-            base_init(self)
-            hook()
-        return __init__
-    replace_class(monkeypatch, pyconv_harness.api('Point2D').python_class, make_init)
+    pyconv_harness.replace_class(monkeypatch, pyconv_harness.api('Point2D').python_class, lambda obj: hook())
 
 
 def hook_array_pop(monkeypatch, cls, hook):
@@ -153,13 +139,7 @@ def hook_array_pop(monkeypatch, cls, hook):
             hook()
             return super().pop(*args)
     Popping.__name__ = 'array.array'
-
-    def make_init(base_init):
-        def __init__(self):
-            base_init(self)
-            self.x = Popping('f', [9.0] * 3)
-        return __init__
-    replace_class(monkeypatch, cls, make_init)
+    pyconv_harness.replace_class(monkeypatch, cls, lambda obj: setattr(obj, 'x', Popping('f', [9.0] * 3)))
 
 
 def five_points(obj):

@@ -76,15 +76,10 @@ def road():
 def replace_class(monkeypatch, api, **overrides):
     """Replaces the structure's class in its module by a subclass whose
     constructor then sets the given attributes."""
-    base = api.python_class
-
-    def __init__(self):
-        base.__init__(self)
+    def set_overrides(obj):
         for name, make in overrides.items():
-            setattr(self, name, make())
-    cls = type(base.__name__, (base,), {'__slots__': (), '__init__': __init__, '__module__': base.__module__})
-    monkeypatch.setattr(sys.modules[base.__module__], base.__name__, cls)
-    return cls
+            setattr(obj, name, make())
+    return pyconv_harness.replace_class(monkeypatch, api.python_class, set_overrides)
 
 
 def test_an_array_that_holds_elements_is_emptied_first(road, monkeypatch):
