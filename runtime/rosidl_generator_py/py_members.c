@@ -58,21 +58,29 @@ static const char * kind_sequence_name(pyconv_kind kind)
 }
 
 // Releases what a primitive sequence member holds and makes it anew with
-// `size` elements (the runtime leaves them uninitialized). Called once the
-// member's Python code has run: nothing runs between this and the filling
-// of the elements, so the member itself is filled. On failure the member
-// is left empty.
-static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size)
+// `size` elements. Called once the member's Python code has run. The
+// runtime leaves the new elements as the heap held them; with `zeroed`
+// they are set to zero before anything else happens, so that code which
+// runs while they are filled (a collection run by the allocation of an
+// exception, say) sees each one at zero or at its stored value, never what
+// the heap held. Only a caller that overwrites every element before any
+// code can run passes false. On failure the member is left empty.
+static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size, bool zeroed)
 {
+  bool made = false;
 #define PYCONV_RENEW(KIND, NAME) \
   case KIND: \
     rosidl_runtime_c__ ## NAME ## __Sequence__fini(member); \
-    return rosidl_runtime_c__ ## NAME ## __Sequence__init(member, size);
+    made = rosidl_runtime_c__ ## NAME ## __Sequence__init(member, size); \
+    break;
   switch (kind) {
     PYCONV_PRIMITIVE_KINDS(PYCONV_RENEW)
   }
 #undef PYCONV_RENEW
-  return false;
+  if (made && zeroed && size > 0) {
+    memset(((pyconv_sequence *)member)->data, 0, size * kind_size(kind));
+  }
+  return made;
 }
 
 // ---- Conversions in progress ----
@@ -363,8 +371,8 @@ static bool take_items(PyObject * attr, const char * name, items * out)
 // Converts `count` items into the primitives at `data`. No Python code
 // runs here: the items are ints, floats and bools (subclasses included),
 // read without calling any of their methods. When an item fails, the
-// elements from it on are zeroed, so that every element holds a defined
-// value.
+// elements from it on are zero: a renewed sequence's are zero already, a
+// fixed-size array's (which held the earlier values) are zeroed.
 static bool store_primitive_items(
   const items * in, const char * name, pyconv_kind kind, char * data)
 {
@@ -380,13 +388,19 @@ static bool store_primitive_items(
 }
 
 // Copies a buffer of exactly `count` elements' bytes into `data`. Booleans
-// are stored as 0 or 1 whatever byte the buffer holds.
+// are stored as 0 or 1 whatever byte the buffer holds. A contiguous buffer
+// (what every exporter gives for a plain request) is copied by memcpy, which
+// cannot fail and runs no code; any other is gathered by the runtime, which
+// may fail (an exception made, so code may run): `data` must then hold
+// defined values already, and is zeroed again on failure.
 static bool copy_buffer(Py_buffer * view, pyconv_kind kind, void * data, size_t count)
 {
   if (count == 0) {
     return true;
   }
-  if (PyBuffer_ToContiguous(data, view, view->len, 'C') < 0) {
+  if (PyBuffer_IsContiguous(view, 'C')) {
+    memcpy(data, view->buf, (size_t)view->len);
+  } else if (PyBuffer_ToContiguous(data, view, view->len, 'C') < 0) {
     memset(data, 0, count * kind_size(kind));
     return false;
   }
@@ -420,8 +434,12 @@ static bool primitive_sequence_from_buffer(
   }
   bool ok = whole_elements(&view, name, kind);
   if (ok) {
+    // Between the renewal and the end of a contiguous copy no code runs, and
+    // the copy overwrites every element: only a buffer the runtime must
+    // gather needs its elements zeroed first.
     const size_t count = (size_t)view.len / kind_size(kind);
-    ok = renew_primitive_sequence(kind, sequence, count) ?
+    const bool gathered = !PyBuffer_IsContiguous(&view, 'C');
+    ok = renew_primitive_sequence(kind, sequence, count, gathered) ?
       copy_buffer(&view, kind, ((pyconv_sequence *)sequence)->data, count) :
       primitive_sequence_init_failed(kind);
   }
@@ -438,7 +456,7 @@ static bool primitive_sequence_from_items(
   if (!take_items(attr, name, &in)) {
     return false;
   }
-  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count) ?
+  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count, true) ?
     store_primitive_items(&in, name, kind, ((pyconv_sequence *)sequence)->data) :
     primitive_sequence_init_failed(kind);
   Py_DECREF(in.fast);
@@ -459,10 +477,11 @@ bool pyconv_from_primitive_sequence(
   return ok;
 }
 
-static bool wrong_array_length(const char * name, size_t count, Py_ssize_t given, const char * unit)
+// `expected` and `given` count `unit`s: bytes of a buffer, items of a list.
+static bool wrong_array_length(const char * name, size_t expected, Py_ssize_t given, const char * unit)
 {
   PyErr_Format(
-    PyExc_ValueError, "expected %zu elements in '%s', got %zd %s", count, name, given, unit);
+    PyExc_ValueError, "expected %zu %s in '%s', got %zd", expected, unit, name, given);
   return false;
 }
 
@@ -487,7 +506,7 @@ bool pyconv_from_primitive_array(
     ok = take_items(attr, name, &in);
     if (ok) {
       ok = (size_t)in.count == count ?
-        store_primitive_items(&in, name, kind, array) : wrong_array_length(name, count, in.count, "items");
+        store_primitive_items(&in, name, kind, array) : wrong_array_length(name, count, in.count, "elements");
       Py_DECREF(in.fast);
     }
   }
@@ -631,41 +650,101 @@ bool pyconv_to_message(
   return store_attr(pymsg, name, convert((void *)member));
 }
 
-// True when `frombytes` is array.array's own C method bound to `array`:
-// that method copies its argument and keeps no reference to it. A type
-// name alone proves nothing (any class may call itself "array.array"), and
-// a frombytes written in Python could keep the view it is given.
+// True when `frombytes` is array.array's own C method bound to `array`,
+// taking its one argument directly (no argument tuple): that method copies
+// the bytes it is lent and releases them before it returns. A type name
+// alone proves nothing (any class may call itself "array.array"), and a
+// frombytes written in Python could keep what it is given.
 static bool builtin_frombytes(PyObject * array, PyObject * frombytes)
 {
-  return PyCFunction_Check(frombytes) && PyCFunction_GET_SELF(frombytes) == array &&
-         strcmp(((PyCFunctionObject *)frombytes)->m_ml->ml_name, "frombytes") == 0;
-}
-
-// Appends `length` bytes of C data in one copy, through a read-only view of
-// them (no intermediate bytes object); the view is released before the
-// data can go away.
-static bool append_through_view(PyObject * frombytes, const void * data, size_t length)
-{
-  PyObject * view = PyMemoryView_FromMemory((char *)data, (Py_ssize_t)length, PyBUF_READ);
-  if (!view) {
+  if (!PyCFunction_Check(frombytes) || PyCFunction_GET_SELF(frombytes) != array) {
     return false;
   }
-  PyObject * result = PyObject_CallFunctionObjArgs(frombytes, view, NULL);
-  // release the view whatever the call did, keeping the call's error
-  PyObject * error_type, * error_value, * error_traceback;
-  PyErr_Fetch(&error_type, &error_value, &error_traceback);
-  PyObject * released = PyObject_CallMethod(view, "release", NULL);
-  Py_DECREF(view);
+  const PyMethodDef * method = ((PyCFunctionObject *)frombytes)->m_ml;
+  return strcmp(method->ml_name, "frombytes") == 0 && (method->ml_flags & (METH_O | METH_FASTCALL)) != 0;
+}
+
+// A read-only window on C data, lent to array.array's own frombytes for
+// one call. A memoryview would do the same, but the collector tracks
+// memoryviews: Python code that a collection runs in the middle of the call
+// (a gc.callbacks hook, a finalizer) could find it with gc.get_objects()
+// and keep a slice of it that outlives the structure. The collector does
+// not track a lender, nothing that it tracks refers to one (frombytes gets
+// it as its one argument, with no argument tuple), and its type cannot be
+// instantiated from Python: no Python code can reach the C data through it.
+// Once the call has returned, the lender has no buffer out and refuses
+// every later request.
+typedef struct lender
+{
+  PyObject_HEAD
+  const void * data;  // NULL once the call has returned
+  Py_ssize_t length;
+  Py_ssize_t exports;
+} lender;
+
+static int lender_getbuffer(PyObject * self, Py_buffer * view, int flags)
+{
+  lender * l = (lender *)self;
+  if (!l->data) {
+    view->obj = NULL;
+    PyErr_SetString(PyExc_BufferError, "the message data lent to this call is no longer available");
+    return -1;
+  }
+  // read-only: a request for a writable buffer fails
+  if (PyBuffer_FillInfo(view, self, (void *)l->data, l->length, 1, flags) < 0) {
+    return -1;
+  }
+  ++l->exports;
+  return 0;
+}
+
+static void lender_releasebuffer(PyObject * self, Py_buffer * view)
+{
+  (void)view;
+  --((lender *)self)->exports;
+}
+
+static PyBufferProcs lender_buffer = {
+  .bf_getbuffer = lender_getbuffer,
+  .bf_releasebuffer = lender_releasebuffer,
+};
+
+static PyTypeObject lender_type = {
+  PyVarObject_HEAD_INIT(NULL, 0)
+  .tp_name = "rosidl_generator_py.message_data",
+  .tp_basicsize = sizeof(lender),
+  .tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+  .tp_as_buffer = &lender_buffer,
+};
+
+// Appends `length` bytes of C data to an array by its own frombytes, in one
+// copy with no intermediate object, through a lender.
+static bool append_lent(PyObject * frombytes, const void * data, size_t length)
+{
+  if (!(lender_type.tp_flags & Py_TPFLAGS_READY) && PyType_Ready(&lender_type) < 0) {
+    return false;
+  }
+  lender * l = PyObject_New(lender, &lender_type);
+  if (!l) {
+    return false;
+  }
+  l->data = data;
+  l->length = (Py_ssize_t)length;
+  l->exports = 0;
+  PyObject * result = PyObject_CallOneArg(frombytes, (PyObject *)l);
+  const Py_ssize_t still_out = l->exports;
+  l->data = NULL;
+  l->length = 0;
+  Py_DECREF(l);
+  if (still_out != 0) {
+    // array.array's frombytes releases what it is lent before it returns;
+    // a buffer still out would read the structure after it is gone
+    Py_FatalError("a buffer over message data outlived the frombytes call it was lent to");
+  }
   if (!result) {
-    Py_XDECREF(released);
-    PyErr_Restore(error_type, error_value, error_traceback);
     return false;
   }
   Py_DECREF(result);
-  if (!released) {
-    return false;
-  }
-  Py_DECREF(released);
   return true;
 }
 
@@ -756,7 +835,7 @@ static bool refill_array(PyObject * array, const char * name, pyconv_kind kind, 
     ok = false;
   } else if (source->size > 0) {
     ok = builtin_frombytes(array, frombytes) ?
-      append_through_view(frombytes, source->data, source->size * itemsize) :
+      append_lent(frombytes, source->data, source->size * itemsize) :
       append_through_bytes(frombytes, source->data, source->size * itemsize);
   }
   Py_DECREF(frombytes);

@@ -72,11 +72,27 @@ typedef struct pyconv_message_sequence_type
 // conversion into a structure that a conversion is reading or writing at
 // that moment could free sequences the outer one still uses, so it is
 // refused with a RuntimeError. Every converter brackets its work with a
-// frame over its structure's bytes; frames of all threads are kept in one
-// list, guarded by the interpreter lock. A converter that the helpers call
-// directly for a nested member or a sequence element is no re-entry: the
-// helpers announce that call, and the converter recognizes it by address
-// and function.
+// frame over its structure's own bytes (its nested members included, not
+// the element arrays its sequences point to). The frames of all threads are
+// kept in one list, guarded by the interpreter lock; that list belongs to
+// one conversion library, since this runtime is compiled, hidden, into each
+// package's library. A converter that the helpers call directly for a
+// nested member or a sequence element is no re-entry: the helpers announce
+// that call, and the converter recognizes it by address and function.
+//
+// Refused: a conversion from Python by a converter of this library into
+// bytes that overlap a structure which a converter of this library is
+// reading or writing, in this thread or another. Not refused: a conversion
+// by another package's converter (std_msgs' Header converter into X.header
+// while this package's converter fills X, another thread's
+// unique_identifier_msgs converter into a goal_id), whose frames are kept in
+// that package's library, and a conversion into an element of a sequence
+// reached through a pointer the caller computed, which lies outside the
+// structure's bytes. Neither reaches freed memory: a message sequence being
+// filled is a record of the converter's own, a primitive sequence is renewed
+// only once its Python code has run, and a message list being read is
+// checked again after each element. The outer conversion then succeeds, and
+// each member holds what was converted into it last.
 typedef struct pyconv_frame
 {
   const char * begin;
@@ -115,7 +131,8 @@ PYCONV_INTERNAL bool pyconv_from_message(
 // A sequence of primitives (`sequence` is the rosidl_runtime_c__<kind>__Sequence
 // record): from a buffer in one copy, or item by item from any sequence.
 // The member is renewed only once its Python code (attribute, iteration,
-// __len__) has run; nothing runs while its elements are filled. When an
+// __len__) has run, with its elements at zero until they are stored (code
+// that a collection runs meanwhile sees nothing the heap held). When an
 // item fails, the elements from it on are zero (false for booleans).
 PYCONV_INTERNAL bool pyconv_from_primitive_sequence(
   PyObject * pymsg, const char * name, pyconv_kind kind, void * sequence);

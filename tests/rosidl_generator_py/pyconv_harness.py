@@ -103,6 +103,20 @@ class Api:
             return self.to_py(message)
 
 
+_libc = ctypes.CDLL(None)
+_libc.malloc.restype = ctypes.c_void_p
+_libc.malloc.argtypes = [ctypes.c_size_t]
+_libc.free.argtypes = [ctypes.c_void_p]
+
+
+def leave_garbage(size, byte=0xA5):
+    """Frees a block of `size` bytes that all hold `byte`, which the next
+    allocation of that size is likely to get back."""
+    block = _libc.malloc(size)
+    ctypes.memset(block, byte, size)
+    _libc.free(block)
+
+
 def api(name, package='talvoren_protocol'):
     return Api(by_class(name, package))
 

@@ -247,20 +247,6 @@ FAILING_ITEMS = {
     'sequence<float64>': (8, 1.5, 2),
 }
 
-libc = ctypes.CDLL(None)
-libc.malloc.restype = ctypes.c_void_p
-libc.malloc.argtypes = [ctypes.c_size_t]
-libc.free.argtypes = [ctypes.c_void_p]
-
-
-def leave_garbage(size):
-    """Frees a block of `size` non-zero bytes, which the next allocation of
-    that size is likely to get back."""
-    block = libc.malloc(size)
-    ctypes.memset(block, 0xA5, size)
-    libc.free(block)
-
-
 @pytest.mark.parametrize('type_text', FAILING_ITEMS)
 def test_a_failing_item_leaves_the_elements_from_it_on_at_zero(type_text):
     element_size, good, bad = FAILING_ITEMS[type_text]
@@ -269,8 +255,67 @@ def test_a_failing_item_leaves_the_elements_from_it_on_at_zero(type_text):
     obj = api.python_class()
     setattr(obj, member, [good, good, bad] + [good] * 61)
     with api.message() as message:
-        leave_garbage(64 * element_size)
+        pyconv_harness.leave_garbage(64 * element_size)
         with pytest.raises(TypeError):
             api.from_py(obj, message)
         back = getattr(api.to_py(message), member)
     assert list(back) == [good, good] + [0] * 62
+
+
+# Fixed-size arrays: a structure that is the array alone (UUID: 16 bytes, so
+# a seventeenth byte would land past its block) and one of doubles.
+FIXED_ARRAYS = {
+    'uint8[16]': ('unique_identifier_msgs', 'UUID', 'uuid', 'B', 16),
+    'float64[36]': ('geometry_msgs', 'PoseWithCovariance', 'covariance', 'd', 36),
+}
+
+
+def fixed_array_inputs(typecode, count):
+    """Every way to give `count` elements: a buffer of their bytes, an
+    array.array and a list."""
+    values = array.array(typecode, range(100, 100 + count))
+    return {'bytes': values.tobytes(), 'array': values, 'list': values.tolist()}
+
+
+@pytest.mark.parametrize('given', ['one short', 'one over'])
+@pytest.mark.parametrize('kind', FIXED_ARRAYS)
+def test_a_fixed_array_takes_exactly_its_elements(kind, given):
+    package, class_name, member, typecode, count = FIXED_ARRAYS[kind]
+    api = pyconv_harness.api(class_name, package)
+    held = api.python_class()
+    setattr(held, member, array.array(typecode, range(1, count + 1)))
+    wrong_count = count - 1 if given == 'one short' else count + 1
+    with api.message() as message:
+        assert api.from_py(held, message)
+        for path, value in fixed_array_inputs(typecode, wrong_count).items():
+            obj = api.python_class()
+            setattr(obj, member, value)
+            itemsize = array.array(typecode).itemsize
+            expected, got = (f'{count * itemsize} bytes', wrong_count * itemsize) if path != 'list' else \
+                (f'{count} elements', wrong_count)  # a buffer is measured in bytes
+            with pytest.raises(ValueError, match=f"^expected {expected} in '{member}', got {got}$"):
+                api.from_py(obj, message)
+            assert api.to_py(message) == held, path  # nothing written
+        for path, value in fixed_array_inputs(typecode, count).items():
+            obj = api.python_class()
+            setattr(obj, member, value)
+            assert api.from_py(obj, message), path
+            assert getattr(api.to_py(message), member) == array.array(typecode, range(100, 100 + count)), path
+
+
+def test_a_failing_message_element_leaves_the_full_count_and_later_elements_as_initialized():
+    """The member gets the record being filled, not what it held before."""
+    api = pyconv_harness.api('DectObjects2D')
+    old = [new('DectObject2D') for _ in range(2)]
+    for o in old:
+        o.id = 7
+    first, third = new('DectObject2D'), new('DectObject2D')
+    first.id, third.id = 1, 3
+    with api.message() as message:
+        obj = api.python_class()
+        obj.objects = old
+        assert api.from_py(obj, message)
+        obj.objects = [first, object(), third]
+        with pytest.raises(TypeError, match='expected an instance of'):
+            api.from_py(obj, message)
+        assert api.to_py(message).objects == [first, new('DectObject2D'), new('DectObject2D')]

@@ -38,24 +38,23 @@ def point(x):
     return p
 
 
+def hooked(base, attribute, hook):
+    """An object of a subclass of `base` that passes its class check and
+    whose `attribute` getter runs `hook`."""
+    slot = getattr(base, attribute)
+
+    def get(self):
+        hook()
+        return slot.__get__(self)
+    cls = type(base.__name__, (base,), {
+        '__slots__': (), '__module__': base.__module__,
+        attribute: property(get, lambda self, value: slot.__set__(self, value))})
+    return cls()
+
+
 def hooked_point(x, hook):
-    """A Point2D, to the class check, whose x getter runs `hook`."""
-    base = pyconv_harness.api('Point2D').python_class
-
-    class Hooked(base):
-        __slots__ = ()
-        __module__ = base.__module__
-
-        @property
-        def x(self):
-            hook()
-            return base.x.__get__(self)
-
-        @x.setter
-        def x(self, value):
-            base.x.__set__(self, value)
-    Hooked.__name__ = base.__name__
-    p = Hooked()
+    """A Point2D whose x getter runs `hook`."""
+    p = hooked(pyconv_harness.api('Point2D').python_class, 'x', hook)
     p.x, p.y, p.yaw = x, -x, 0.5
     return p
 
@@ -125,6 +124,20 @@ def test_converting_into_a_structure_being_filled_is_refused(case, let_pass):
         assert into.outcomes and set(into.outcomes) == {REFUSED}
         # the frames are closed: the structure converts as usual afterwards
         assert api.from_py(api.python_class(), message)
+
+
+def test_converting_into_a_nested_member_of_a_structure_being_filled_is_refused():
+    """A member inside the structure at an offset of its own is part of it:
+    CleaningComponent.side_swp lies at byte 12, after an int32 and a
+    MotorCommand of two int32s."""
+    outer, nested = pyconv_harness.api('CleaningComponent'), pyconv_harness.api('MotorCommand')
+    with outer.message() as message:
+        into = Into(nested, message + 12, let_pass=False)
+        obj = hooked(outer.python_class, 'water_supply', into)
+        obj.side_swp.cmd, obj.side_swp.duty = 5, 6
+        assert outer.from_py(obj, message)
+        assert into.outcomes == [REFUSED]
+        assert outer.to_py(message).side_swp == obj.side_swp
 
 
 def hook_point_constructor(monkeypatch, hook):

@@ -1,0 +1,88 @@
+"""Python code that the garbage collector runs in the middle of a conversion
+(a gc.callbacks hook; a finalizer would do the same) sees every object the
+collector tracks and any structure it is given the address of. It must find
+no object that refers to a structure's memory, and no element that holds
+what the heap held before. The collector runs at every tracked allocation
+here (threshold 1). This file runs under valgrind too."""
+import array
+import contextlib
+import gc
+
+import pytest
+
+import pyconv_harness
+
+
+@contextlib.contextmanager
+def collector_hook(hook):
+    """Runs hook() as every collection starts, while in the block."""
+    def callback(phase, info):
+        if phase == 'start':
+            hook()
+    thresholds = gc.get_threshold()
+    gc.callbacks.append(callback)
+    gc.set_threshold(1)
+    try:
+        yield
+    finally:
+        gc.set_threshold(*thresholds)
+        gc.callbacks.remove(callback)
+
+
+def test_no_view_of_the_c_data_reaches_python_code():
+    """convert_to_py refills numeric arrays from the C elements: whatever
+    lends them to the array must not be an object the collector finds.
+    A view found here would, once sliced and kept, read the structure
+    after it is destroyed."""
+    api = pyconv_harness.api('TOF')
+    obj = api.python_class()
+    obj.depth = array.array('I', range(1000))
+    obj.is_valid = array.array('B', [1]) * (1 << 20)
+    obj.intensity = array.array('H', [7]) * 3
+    found = []
+
+    def look_for_views():
+        # objects made since the last collection: a view made during the
+        # call is among them when the next collection starts
+        for candidate in gc.get_objects(generation=0):
+            if isinstance(candidate, memoryview) and candidate.obj is None:
+                found.append(candidate[:])  # a view over raw memory, kept
+    with api.message() as message:
+        assert api.from_py(obj, message)
+        with collector_hook(look_for_views):
+            back = api.to_py(message)
+    assert found == []
+    assert back == obj
+
+
+def test_renewed_elements_are_zero_or_stored_when_python_code_looks_at_them():
+    """An item that fails while another exception is being handled makes its
+    exception object at once, a tracked allocation: the collection it runs
+    converts the structure being filled to Python, which reads every element
+    of the renewed sequence."""
+    api = pyconv_harness.api('DetectedWastes')
+    count = 2000
+    obj = api.python_class()
+    obj.ids = list(range(1, count + 1))
+    obj.ids[count // 2] = 'not an int'
+    stored = set(range(1, count + 1))
+    seen = []
+    with api.message() as message:
+        def read_the_structure():
+            if watching:
+                seen.append(api.to_py(message).ids)
+        watching = False
+        pyconv_harness.leave_garbage(count * 4, 0x5A)
+        with collector_hook(read_the_structure):
+            try:
+                raise KeyError('being handled')
+            except KeyError:
+                watching = True
+                with pytest.raises(TypeError, match="expected an int in 'ids', got str"):
+                    api.from_py(obj, message)
+                watching = False
+        assert list(api.to_py(message).ids) == list(range(1, count // 2 + 1)) + [0] * (count - count // 2)
+    renewed = [ids for ids in seen if len(ids) == count]  # the others came before the renewal
+    assert renewed, 'the failing item ran no collection'
+    for ids in renewed:
+        assert set(ids) <= stored | {0}
