@@ -151,6 +151,11 @@ class Universe {
                                   const std::string& name) const;
   // The message a field's nested type names (always kind "msg").
   const Structure& nested(const TypeRef& type) const;
+
+ private:
+  // "<package>/<kind>/<name>" of every structure, built on the first lookup
+  // (every package is added before any type is resolved).
+  mutable std::map<std::string, const Structure*> structure_index_;
 };
 
 // Names of primitive kinds.
