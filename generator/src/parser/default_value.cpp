@@ -51,7 +51,9 @@ void integer_range(Primitive kind, std::uint64_t& high, std::uint64_t& low_magni
   switch (kind) {
     case Primitive::Byte:
     case Primitive::Uint8: high = UINT8_MAX; break;
-    case Primitive::Char:
+    // char is signed char in C and unsigned char in C++: only 0 to 127 are
+    // the same value in both
+    case Primitive::Char: high = INT8_MAX; break;
     case Primitive::Int8: high = INT8_MAX; low_magnitude = std::uint64_t{1} << 7; break;
     case Primitive::Uint16: high = UINT16_MAX; break;
     case Primitive::Int16: high = INT16_MAX; low_magnitude = std::uint64_t{1} << 15; break;
@@ -99,10 +101,16 @@ DefaultReading read_default_value(Primitive kind, const std::string& token) {
   std::uint64_t high = 0, low_magnitude = 0;
   integer_range(kind, high, low_magnitude);
   const std::uint64_t limit = d->negative ? low_magnitude : high;
+  const DefaultReading out_of_range =
+      kind == Primitive::Char
+          ? DefaultReading{std::nullopt, "default value '" + token +
+                                             "' for type char is not within 0 to 127, the values that C's "
+                                             "signed char and C++'s unsigned char hold alike"}
+          : malformed;
   std::uint64_t magnitude = 0;
   for (std::size_t i = d->digits_begin; i < d->digits_end; ++i) {
     const std::uint64_t digit = static_cast<std::uint64_t>(token[i] - '0');
-    if (magnitude > limit / 10 || limit - magnitude * 10 < digit) return malformed;
+    if (magnitude > limit / 10 || limit - magnitude * 10 < digit) return out_of_range;
     magnitude = magnitude * 10 + digit;
   }
   value.negative = d->negative && magnitude != 0;

@@ -18,7 +18,8 @@ struct DefaultReading {
 };
 
 // Accepted: true and false for bool; [+-]digits within the range of an
-// integer kind (leading zeros are decimal: 010 is ten); a decimal number
+// integer kind (leading zeros are decimal: 010 is ten; char takes 0 to
+// 127, the values it holds alike in C and C++); a decimal number
 // [+-](digits[.digits]|.digits)[(e|E)[+-]digits] for float32 and float64,
 // rounded to the type, that neither rounds beyond the type's range nor
 // becomes zero when it has a non-zero digit. No nan, inf or hex forms.
