@@ -1,6 +1,7 @@
 // The generator binary on small definition trees: bad input stops it with
-// "<file>:<line>: <what>" and writes nothing; names in snake case show in
-// the paths it lists.
+// "<file>:<line>: <what>" and writes nothing; default values hold one value
+// in the generated C, C++ and Python; names in snake case show in the paths
+// it lists.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
