@@ -1,15 +1,21 @@
 // The generator binary on small definition trees: bad input stops it with
-// "<file>:<line>: <what>" and writes nothing; names in snake case show in
-// the paths it lists.
+// "<file>:<line>: <what>" and writes nothing; default values hold one value
+// in the generated C, C++ and Python; names in snake case show in the paths
+// it lists.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -108,7 +114,7 @@ class Tree {
 struct BadDefinition {
   const char * what;
   const char * file;      // below the package
-  const char * text;
+  std::string text;
   int line;               // expected in the message
   const char * message;   // expected after "<file>:<line>: "
   const char * families = "rosidl_generator_c";  // what the run emits
@@ -126,6 +132,52 @@ const BadDefinition kBadDefinitions[] = {
     "malformed default value 'nan' for type float64"},
   {"default out of range", "msg/Bad.msg", "uint8 x 300\n", 1, "malformed default value '300' for type uint8"},
   {"fraction for an integer", "msg/Bad.msg", "int32 x 1.5\n", 1, "malformed default value '1.5' for type int32"},
+  // the lower bound of each unsigned kind
+  {"uint8 below zero", "msg/Bad.msg", "uint8 level -1\n", 1, "malformed default value '-1' for type uint8"},
+  {"uint16 below zero", "msg/Bad.msg", "uint16 level -1\n", 1, "malformed default value '-1' for type uint16"},
+  {"uint32 below zero", "msg/Bad.msg", "uint32 level -1\n", 1, "malformed default value '-1' for type uint32"},
+  {"uint64 below zero", "msg/Bad.msg", "uint64 level -1\n", 1, "malformed default value '-1' for type uint64"},
+  {"char below zero", "msg/Bad.msg", "char c -1\n", 1,
+    "default value '-1' for type char is not within 0 to 127"},
+  {"char beyond 127", "msg/Bad.msg", "char c 128\n", 1,
+    "default value '128' for type char is not within 0 to 127"},
+  {"int64 below its range", "msg/Bad.msg", "int64 x -9223372036854775809\n", 1,
+    "malformed default value '-9223372036854775809' for type int64"},
+  {"uint64 beyond 64 bits", "msg/Bad.msg", "uint64 x 18446744073709551616\n", 1,
+    "malformed default value '18446744073709551616' for type uint64"},
+  {"hex float", "msg/Bad.msg", "float64 x 0x1p3\n", 1, "malformed default value '0x1p3' for type float64"},
+  {"infinity", "msg/Bad.msg", "float32 x inf\n", 1, "malformed default value 'inf' for type float32"},
+  {"exponent without digits", "msg/Bad.msg", "float64 x 1e+\n", 1, "malformed default value '1e+' for type float64"},
+  // floats their type cannot hold: beyond its range after rounding, or a
+  // value with a non-zero digit that becomes zero (or minus zero)
+  {"float32 beyond its range", "msg/Bad.msg", "float32 x 1e39\n", 1,
+    "default value '1e39' is beyond the range of float32"},
+  {"float32 rounding up to infinity", "msg/Bad.msg", "float32 x -3.4028236e38\n", 1,
+    "default value '-3.4028236e38' is beyond the range of float32"},
+  {"float64 beyond its range", "msg/Bad.msg", "float64 x 1.8e308\n", 1,
+    "default value '1.8e308' is beyond the range of float64"},
+  {"float32 too small", "msg/Bad.msg", "float32 x 1e-50\n", 1,
+    "default value '1e-50' is not zero but becomes zero in float32"},
+  {"float32 below half the least subnormal", "msg/Bad.msg", "float32 x -7e-46\n", 1,
+    "default value '-7e-46' is not zero but becomes zero in float32"},
+  {"float64 too small", "msg/Bad.msg", "float64 x 2e-324\n", 1,
+    "default value '2e-324' is not zero but becomes zero in float64"},
+  // defaults of 50,000 digits: refused with the line, never a crash
+  {"integer of 50,000 digits", "msg/Bad.msg", "int32 a\nint64 x 1" + std::string(49999, '0') + "\n", 2,
+    "malformed default value '100000"},
+  {"float of 50,000 digits", "msg/Bad.msg", "float64 x 1" + std::string(49999, '0') + "\n", 1,
+    "default value '100000"},
+  {"float of 50,000 digits that becomes zero", "msg/Bad.msg", "float32 x 0." + std::string(49998, '0') + "1\n",
+    1, "default value '0.000000"},
+  {"exponent of 50,000 digits", "msg/Bad.msg", "float64 x 1e" + std::string(50000, '9') + "\n", 1,
+    "default value '1e999999"},
+  // control bytes from the input are quoted escaped, a NUL included
+  {"NUL in a field name", "msg/Bad.msg", std::string("int32 a\0b\n", 10), 1, "malformed field name 'a\\x00b'"},
+  {"NUL in a type", "msg/Bad.msg", std::string("int32 a\nint\0" "32 b\n", 17), 2, "unknown type 'int\\x0032'"},
+  {"NUL in a default", "msg/Bad.msg", std::string("int32 a 1\0\n", 11), 1,
+    "malformed default value '1\\x00' for type int32"},
+  {"control bytes in a field name", "msg/Bad.msg", "int32 a\x01\x1f\x7f\n", 1,
+    "malformed field name 'a\\x01\\x1f\\x7f'"},
   {"duplicate member", "msg/Bad.msg", "int32 a\nstring b\n\nfloat64 a\n", 4, "duplicate member 'a'"},
   {"duplicate member in feedback", "action/Bad.action", "int32 a\n---\nint32 a\n---\nint32 x\nbool x\n", 6,
     "duplicate member 'x'"},
@@ -192,7 +244,13 @@ TEST(GeneratorErrors, BadDefinitionsStopWithFileAndLineAndWriteNothing)
     const std::string expected = (tree.package() / bad.file).string() + ":" +
       std::to_string(bad.line) + ": " + bad.message;
     EXPECT_NE(result.err.find(expected), std::string::npos)
-      << "expected: " << expected << "\nstderr: " << result.err;
+      << "expected: " << expected << "\nstderr: " << result.err.substr(0, 2000);
+    // the message is one line: no control byte from the input reaches it raw
+    const std::size_t control = result.err.find_first_of(std::string(
+        "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17"
+        "\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f") + '\0');
+    EXPECT_EQ(control, std::string::npos) << "raw control byte at " << control;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
     EXPECT_EQ(tree.output_files(), before);
   }
 }
@@ -229,6 +287,138 @@ TEST(GeneratorErrors, ByteOrderMarkIsReadPast)
   const Tree::Result result = marked.run();
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(marked.output_files(), plain.output_files());
+}
+
+// Defaults that languages could read differently (leading zeros, signs,
+// the ends of each integer range, float32 rounding, subnormals, minus zero,
+// tokens of 50,000 digits): the generated C and C++ compile without
+// warnings, the Python classes import, and a new C structure, a new C++
+// object and a new Python object all hold the expected value. Integers are
+// printed in decimal, floats as the bits of the double they widen to.
+std::string double_bits(double value)
+{
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+  return text;
+}
+
+struct DefaultCase {
+  const char * type;
+  std::string literal;
+  std::string expected;  // decimal, or double_bits() for floats
+};
+
+TEST(GeneratorDefaults, EveryLanguageHoldsTheSameValue)
+{
+  const DefaultCase cases[] = {
+    {"int32", "010", "10"},
+    {"int32", "08", "8"},
+    {"int32", "+5", "5"},
+    {"int32", "-0", "0"},
+    {"uint8", "-0", "0"},
+    {"int32", std::string(50000, '0') + "7", "7"},
+    {"int8", "-128", "-128"},
+    {"char", "127", "127"},
+    {"byte", "255", "255"},
+    {"uint16", "65535", "65535"},
+    {"int32", "-2147483648", "-2147483648"},
+    {"uint32", "4294967295", "4294967295"},
+    {"int64", "-9223372036854775808", "-9223372036854775808"},
+    {"int64", "9223372036854775807", "9223372036854775807"},
+    {"uint64", "18446744073709551615", "18446744073709551615"},
+    {"bool", "true", "1"},
+    {"float64", "010", double_bits(10.0)},
+    {"float64", "1", double_bits(1.0)},
+    {"float64", "-0.0", double_bits(-0.0)},
+    {"float32", "-0", double_bits(-0.0)},
+    {"float64", "0.1", double_bits(0.1)},
+    {"float32", "0.1", double_bits(0.1f)},
+    {"float32", "+.5", double_bits(0.5)},
+    {"float64", "5.E-1", double_bits(0.5)},
+    {"float32", "1e38", double_bits(1e38f)},
+    {"float32", "3.4028235e38", double_bits(std::numeric_limits<float>::max())},
+    {"float32", "-16777217", double_bits(-16777216.0)},
+    {"float32", "1e-40", double_bits(1e-40f)},
+    {"float32", "1e-45", double_bits(std::numeric_limits<float>::denorm_min())},
+    {"float64", "9007199254740993", double_bits(9007199254740992.0)},
+    {"float64", "1e16", double_bits(1e16)},
+    {"float64", "-123456789012345678901234567890", double_bits(-123456789012345678901234567890.0)},
+    {"float64", "1e308", double_bits(1e308)},
+    {"float64", "-2.2250738585072014e-308", double_bits(-std::numeric_limits<double>::min())},
+    {"float64", "5e-324", double_bits(std::numeric_limits<double>::denorm_min())},
+    {"float64", "1." + std::string(49998, '0') + "1", double_bits(1.0)},
+  };
+  Tree tree;
+  std::string definition, expected, c_lines, py_members;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const DefaultCase & c = cases[i];
+    const std::string name = "m" + std::to_string(i);
+    const std::string type = c.type;
+    definition += type + " " + name + " " + c.literal + "\n";
+    expected += name + " " + c.expected + "\n";
+    const bool is_float = type == "float32" || type == "float64";
+    const bool is_signed = type.rfind("int", 0) == 0 || type == "char";
+    c_lines += "  " + std::string(is_float ? "print_float" : is_signed ? "print_signed" : "print_unsigned") +
+      "(\"" + name + "\", m." + name + ");\n";
+    py_members += "('" + name + "', " + (is_float ? "float" : type == "bool" ? "bool" : "int") + "), ";
+  }
+  tree.add("msg/Defaults.msg", definition);
+  const Tree::Result result = tree.run("", "rosidl_generator_c,message_classes_cpp,python_classes");
+  ASSERT_EQ(result.exit_code, 0) << result.err.substr(0, 2000);
+
+  // One program body for C and C++: print every member of a new message.
+  const fs::path work = tree.output().parent_path();
+  const std::string printers =
+    "static void print_signed(const char * n, long long v) {printf(\"%s %lld\\n\", n, v);}\n"
+    "static void print_unsigned(const char * n, unsigned long long v) {printf(\"%s %llu\\n\", n, v);}\n"
+    "static void print_float(const char * n, double v)\n"
+    "{\n  uint64_t b;\n  memcpy(&b, &v, sizeof b);\n  printf(\"%s %016llx\\n\", n, (unsigned long long)b);\n}\n";
+  std::ofstream(work / "defaults.c") <<
+    "#include <stdint.h>\n#include <stdio.h>\n#include <string.h>\n"
+    "#include \"test_pkg/msg/defaults.h\"\n" << printers <<
+    "int main(void)\n{\n  test_pkg__msg__Defaults m;\n  if (!test_pkg__msg__Defaults__init(&m)) {return 1;}\n" <<
+    c_lines << "  return 0;\n}\n";
+  std::ofstream(work / "defaults.cpp") <<
+    "#include <cstdint>\n#include <cstdio>\n#include <cstring>\n"
+    "#include \"test_pkg/msg/defaults.hpp\"\n" << printers <<
+    "int main()\n{\n  const test_pkg::msg::Defaults m;\n" << c_lines << "  return 0;\n}\n";
+  std::ofstream(work / "defaults.py") <<
+    "import struct\nfrom test_pkg.msg import Defaults\nm = Defaults()\n"
+    "for name, kind in (" << py_members << "):\n"
+    "    value = getattr(m, name)\n"
+    "    assert type(value) is kind, (name, value)\n"
+    "    if kind is float:\n"
+    "        print(name, '%016x' % struct.unpack('<Q', struct.pack('<d', value))[0])\n"
+    "    else:\n"
+    "        print(name, int(value))\n";
+
+  const std::string out = tree.output().string();
+  const std::string warnings = " -Wall -Wextra -Wno-unused-parameter -Werror ";
+  const std::string c_build = TALVOREN_C_COMPILER + warnings + "-I'" + out + "/rosidl_generator_c' " +
+    TALVOREN_RUNTIME_C_INCLUDES + " '" + (work / "defaults.c").string() + "' '" + out +
+    "/rosidl_generator_c/test_pkg/msg/detail/defaults__functions.c' " + TALVOREN_RUNTIME_C_LIBRARIES + " -o '" +
+    (work / "defaults_c").string() + "'";
+  const std::string cpp_build = TALVOREN_CXX_COMPILER + warnings + "-std=c++17 -I'" + out +
+    "/typesupport_introspection_cpp' -I'" TALVOREN_RUNTIME_CPP_INCLUDE "' " TALVOREN_RUNTIME_C_INCLUDES " '" + (work / "defaults.cpp").string() +
+    "' -o '" + (work / "defaults_cpp").string() + "'";
+  const std::string python = "PYTHONPATH='" + out + "/rosidl_generator_py' " TALVOREN_PYTHON " '" +
+    (work / "defaults.py").string() + "'";
+  const std::pair<std::string, std::string> runs[] = {
+    {c_build, (work / "defaults_c").string()},
+    {cpp_build, (work / "defaults_cpp").string()},
+    {"", python},
+  };
+  for (const auto & [build, run] : runs) {
+    SCOPED_TRACE(build.empty() ? run : build);
+    const std::string log = (work / "log.txt").string();
+    if (!build.empty()) {
+      ASSERT_EQ(std::system((build + " >'" + log + "' 2>&1").c_str()), 0) << Tree::read_file(log);
+    }
+    ASSERT_EQ(std::system((run + " >'" + log + "' 2>&1").c_str()), 0) << Tree::read_file(log);
+    EXPECT_EQ(Tree::read_file(log), expected);
+  }
 }
 
 // The largest array and structure accepted are generated.

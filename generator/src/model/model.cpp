@@ -70,14 +70,12 @@ const Package* Universe::find_package(const std::string& name) const {
 
 const Structure* Universe::find_structure(const std::string& package, const std::string& kind,
                                           const std::string& name) const {
-  const Package* p = find_package(package);
-  if (!p) return nullptr;
-  for (const auto& f : p->files) {
-    if (f.kind != kind) continue;
-    for (const auto& s : f.structures)
-      if (s.name == name) return &s;
-  }
-  return nullptr;
+  if (structure_index_.empty())
+    for (const auto& [package_name, p] : packages)
+      for (const auto& f : p.files)
+        for (const auto& s : f.structures) structure_index_.emplace(package_name + "/" + f.kind + "/" + s.name, &s);
+  const auto found = structure_index_.find(package + "/" + kind + "/" + name);
+  return found == structure_index_.end() ? nullptr : found->second;
 }
 
 const Structure& Universe::nested(const TypeRef& type) const {

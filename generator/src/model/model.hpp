@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,12 +52,22 @@ enum class Cardinality {
 
 struct InterfaceFile;
 
+// A default value as the parser read it, in the member's own type; the
+// emitters write each language's literal from it, so that C, C++ and Python
+// start a member at the same value however the definition spelled it.
+struct DefaultValue {
+  bool boolean = false;         // bool
+  bool negative = false;        // integer kinds: the value is -magnitude
+  std::uint64_t magnitude = 0;  // integer kinds (never a negative zero)
+  double number = 0.0;          // float64, or the float32 value widened (exactly)
+};
+
 struct Field {
   std::string name;
   TypeRef type;
   Cardinality cardinality = Cardinality::Single;
   std::size_t array_size = 0;          // for Cardinality::Array
-  std::optional<std::string> default_value;  // literal as written
+  std::optional<DefaultValue> default_value;  // single primitive members only
   int line = 0;                        // line in the definition file; 0 for the
                                        // members the generator adds itself
   const InterfaceFile* file = nullptr; // the definition file, once the package's
@@ -151,6 +162,11 @@ class Universe {
                                   const std::string& name) const;
   // The message a field's nested type names (always kind "msg").
   const Structure& nested(const TypeRef& type) const;
+
+ private:
+  // "<package>/<kind>/<name>" of every structure, built on the first lookup
+  // (every package is added before any type is resolved).
+  mutable std::map<std::string, const Structure*> structure_index_;
 };
 
 // Names of primitive kinds.

@@ -11,9 +11,11 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <unordered_set>
+
+#include "parser/default_value.hpp"
 
 namespace fs = std::filesystem;
 
@@ -99,54 +101,6 @@ std::string languages_reserving(const std::string& name) {
   return out;
 }
 
-// A default value is written into the generated C as it stands, so it must
-// be a plain decimal literal that the member's type holds exactly: an
-// integer within the type's range for the integer kinds, a finite decimal
-// number within range for float32 and float64 (no nan, inf or hex forms,
-// which are not C literals or not the value written).
-bool is_valid_default(Primitive kind, const std::string& s) {
-  static const std::regex integer("[+-]?[0-9]+");
-  static const std::regex decimal("[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?");
-  switch (kind) {
-    case Primitive::Bool:
-      return s == "true" || s == "false";
-    case Primitive::Float32:
-    case Primitive::Float64: {
-      if (!std::regex_match(s, decimal)) return false;
-      errno = 0;
-      const double v = std::strtod(s.c_str(), nullptr);
-      if (errno == ERANGE || !std::isfinite(v)) return false;
-      return kind == Primitive::Float64 || std::fabs(v) <= std::numeric_limits<float>::max();
-    }
-    case Primitive::String:
-      return false;
-    default: {
-      if (!std::regex_match(s, integer)) return false;
-      std::int64_t low = 0;
-      std::uint64_t high = 0;
-      switch (kind) {
-        case Primitive::Byte:
-        case Primitive::Uint8: high = UINT8_MAX; break;
-        case Primitive::Char:
-        case Primitive::Int8: low = INT8_MIN; high = INT8_MAX; break;
-        case Primitive::Uint16: high = UINT16_MAX; break;
-        case Primitive::Int16: low = INT16_MIN; high = INT16_MAX; break;
-        case Primitive::Uint32: high = UINT32_MAX; break;
-        case Primitive::Int32: low = INT32_MIN; high = INT32_MAX; break;
-        case Primitive::Uint64: high = UINT64_MAX; break;
-        default: low = INT64_MIN; high = INT64_MAX; break;
-      }
-      errno = 0;
-      if (s[0] == '-') {
-        const long long v = std::strtoll(s.c_str(), nullptr, 10);
-        return errno != ERANGE && v >= low;
-      }
-      const unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
-      return errno != ERANGE && v <= high;
-    }
-  }
-}
-
 // The largest element count of a fixed-size array, and the most bytes a
 // structure may take in memory. Generated code writes sizes such as
 // `N * 8` as int literals, and the introspection tables hold member
@@ -212,6 +166,7 @@ void parse_type(const std::string& token, const std::string& package, Field& fie
 
 struct Section {
   std::vector<Field> fields;
+  std::unordered_set<std::string> names;  // of the fields, to find a duplicate at once
   int first_line = 0;
 };
 
@@ -257,13 +212,12 @@ std::vector<Section> parse_sections(const std::string& path, const std::string& 
       if (words >> extra) fail(path, line, "malformed field line '" + text + "'");
       if (field.type.is_nested || field.type.is_string() || field.cardinality != Cardinality::Single)
         fail(path, line, "default values are supported only for single numeric or bool fields");
-      if (!is_valid_default(field.type.primitive, default_value))
-        fail(path, line, "malformed default value '" + default_value + "' for type " +
-                             primitive_idl_name(field.type.primitive));
-      field.default_value = default_value;
+      DefaultReading reading = read_default_value(field.type.primitive, default_value);
+      if (!reading.value) fail(path, line, reading.refusal);
+      field.default_value = reading.value;
     }
-    for (const auto& other : sections.back().fields)
-      if (other.name == field.name) fail(path, line, "duplicate member '" + field.name + "'");
+    if (!sections.back().names.insert(field.name).second)
+      fail(path, line, "duplicate member '" + field.name + "'");
     sections.back().fields.push_back(std::move(field));
   }
   last_line = std::max(line, 1);

@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "model/model.hpp"
+#include "parser/escaped_text.hpp"
 
 namespace codegen {
 
 // A fault in the definition input. The text names the file and the line,
-// "path:line: message", like a compiler diagnostic.
+// "path:line: message", like a compiler diagnostic. Control bytes that it
+// quotes from the input are written as \xNN escapes, so that a NUL cannot cut
+// the message short and no byte reaches the terminal raw.
 class DefinitionError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit DefinitionError(const std::string& what) : std::runtime_error(escape_control_bytes(what)) {}
 };
 
 // Parses every msg/, srv/ and action/ file below `root` (files sorted by

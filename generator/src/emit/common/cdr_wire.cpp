@@ -1,7 +1,9 @@
 #include "emit/common/cdr_wire.hpp"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace codegen {
 
@@ -30,13 +32,19 @@ bool travels_as_is(Primitive p) {
 }
 
 std::size_t min_wire_size(const Universe& u, const Structure& s) {
+  // Remembered per structure: a structure nested many times over (two of
+  // the level below at each of many levels) is summed once, not once per
+  // path to it. Structures do not move once their universe is resolved.
+  static std::map<std::pair<const Universe*, const Structure*>, std::size_t> known;
+  const auto found = known.find({&u, &s});
+  if (found != known.end()) return found->second;
   std::size_t total = 0;
   for (const auto& f : s.fields) {
     if (f.cardinality == Cardinality::Sequence) total += 4;
     else if (f.cardinality == Cardinality::Array) total += f.array_size * min_wire_size(u, f.type);
     else total += min_wire_size(u, f.type);
   }
-  return std::max<std::size_t>(total, 1);
+  return known[{&u, &s}] = std::max<std::size_t>(total, 1);
 }
 
 std::size_t min_wire_size(const Universe& u, const TypeRef& type) {

@@ -10,6 +10,7 @@
 
 #include "emit/common/c_header.hpp"
 #include "emit/common/c_names.hpp"
+#include "emit/common/default_literal.hpp"
 #include "emit/common/file_names.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
@@ -248,7 +249,7 @@ void emit_init(const Structure& s, Printer& p) {
   std::size_t done = 0;
   for (const auto& f : s.fields) {
     if (!field_has_functions(f)) {
-      if (f.default_value) body.push_back("msg->" + f.name + " = " + *f.default_value + ";");
+      if (f.default_value) body.push_back("msg->" + f.name + " = " + c_default_literal(f) + ";");
       continue;
     }
     if (undo && done == 0) body.push_back("int initialized = 0;  // owning members initialized so far");

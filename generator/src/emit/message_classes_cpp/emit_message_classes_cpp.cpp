@@ -16,6 +16,7 @@
 #include "emit/common/c_names.hpp"
 #include "emit/common/file_names.hpp"
 #include "emit/common/cpp_names.hpp"
+#include "emit/common/default_literal.hpp"
 #include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
 #include "emit/emitters.hpp"
@@ -35,15 +36,6 @@ std::string zero_literal(Primitive p) {
     case Primitive::Float64: return "0.0";
     default: return "0";
   }
-}
-
-// The literal of a default value as a C++ expression of the member's type.
-std::string default_literal(const Field& f) {
-  const std::string& v = *f.default_value;
-  const bool integral = v.find_first_of(".eE") == std::string::npos;
-  if (f.type.primitive == Primitive::Float32) return integral ? v + ".0f" : v + "f";
-  if (f.type.primitive == Primitive::Float64) return integral ? v + ".0" : v;
-  return v;
 }
 
 // What the ALL and ZERO modes write into a member of the class itself;
@@ -71,7 +63,7 @@ std::string constructor_body(const Structure& s) {
   std::vector<std::string> zeroed, defaults, default_zeroed;
   for (const auto& f : s.fields) {
     if (f.default_value) {
-      defaults.push_back("this->" + f.name + " = " + default_literal(f) + ";");
+      defaults.push_back("this->" + f.name + " = " + cpp_default_literal(f) + ";");
       default_zeroed.push_back("this->" + f.name + " = " + zero_literal(f.type.primitive) + ";");
       continue;
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "emit/common/default_literal.hpp"
 #include "emit/common/file_names.hpp"
 #include "emit/common/member_error.hpp"
 #include "emit/common/printer.hpp"
@@ -40,26 +41,10 @@ const char* typecode(const Field& f) {
   }
 }
 
-// A default value of the definition as a Python literal of the member's
-// type: true/false as True/False, floats always with a fractional part,
-// integers in canonical decimal (Python rejects leading zeros such as 007).
-std::string python_literal(const Field& f) {
-  const std::string& v = *f.default_value;
-  switch (f.type.primitive) {
-    case Primitive::Bool: return v == "true" ? "True" : "False";
-    case Primitive::Float32:
-    case Primitive::Float64: return v.find_first_of(".eE") == std::string::npos ? v + ".0" : v;
-    default: break;
-  }
-  const bool negative = !v.empty() && v[0] == '-';
-  const std::uint64_t magnitude = std::stoull(v.substr(v[0] == '-' || v[0] == '+' ? 1 : 0));
-  return (negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude);
-}
-
 // The expression a new object's attribute starts with: the definition's
 // default value where it gives one, else the member kind's zero.
 std::string default_value(const Universe& u, const InterfaceFile& file, const Field& f) {
-  if (f.default_value) return python_literal(f);
+  if (f.default_value) return python_default_literal(f);
   if (f.cardinality == Cardinality::Sequence) {
     if (f.type.is_nested || f.type.is_string() || f.type.primitive == Primitive::Bool) return "[]";
     return render("array.array('$code$')", {{"code", typecode(f)}});
