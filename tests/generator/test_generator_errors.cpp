@@ -118,6 +118,9 @@ struct BadDefinition {
   int line;               // expected in the message
   const char * message;   // expected after "<file>:<line>: "
   const char * families = "rosidl_generator_c";  // what the run emits
+  const char * other_file = nullptr;  // a second file of the tree, below the package
+  const char * other_text = nullptr;
+  const char * other_named = nullptr;  // what the message says after the second file's path
 };
 
 const BadDefinition kBadDefinitions[] = {
@@ -188,8 +191,37 @@ const BadDefinition kBadDefinitions[] = {
     "nested type 'other_msgs/Thing' is not provided by any definition"},
   {"service without separator", "srv/Bad.srv", "int32 a\nint32 b\n", 2, "a .srv file has 2 section(s), found 1"},
   {"separator in a message", "msg/Bad.msg", "int32 a\n---\nint32 b\n", 2, "a .msg file has 1 section(s), found 2"},
-  {"structure containing itself", "msg/Bad.msg", "int32 a\nBad inner\n", 2,
-    "member 'inner' holds 'Bad' by value, which contains itself"},
+  // nesting cycles, by value, through arrays and through sequences
+  {"structure containing itself", "msg/Bad.msg", "int32 a\nBad inner\n", 2, "'Bad' holds itself through Bad.inner"},
+  {"sequence of itself", "msg/Bad.msg", "int32 a\nBad[] children\n", 2, "'Bad' holds itself through Bad.children"},
+  {"cycle through an array and a sequence", "msg/Bad.msg", "int32 a\nLoop[2] loops\n", 2,
+    "'Bad' holds itself through Bad.loops -> Loop.back", "rosidl_generator_c", "msg/Loop.msg", "string s\nBad[] back\n"},
+  {"cycle by value, then through a sequence", "msg/Bad.msg", "Loop loop\n", 1,
+    "'Bad' holds itself through Bad.loop -> Loop.bads", "rosidl_generator_c", "msg/Loop.msg", "int32 x\nBad[] bads\n"},
+  // two files that give the same generated name; the later one is refused
+  {"snake-case names alike", "msg/LedCommand.msg", "int32 a\n", 1,
+    "interface 'LedCommand' gives the snake-case name 'led_command' (the name of its generated files and Python module), which ",
+    "rosidl_generator_c", "msg/LEDCommand.msg", "int32 b\n", " ('LEDCommand') gives too: one would replace the other"},
+  {"snake-case names alike but for an underscore", "msg/Foo_Bar.msg", "int32 a\n", 1,
+    "interface 'Foo_Bar' gives the snake-case name 'foo_bar' (the name of its generated files and Python module), which ",
+    "rosidl_generator_c", "msg/FooBar.msg", "int32 a\n",
+    " ('FooBar') gives too"},
+  {"service type named like a structure of another service", "srv/Speak_Request.srv", "---\n", 1,
+    "interface 'Speak_Request' gives the service type 'Speak_Request', which ", "rosidl_generator_c", "srv/Speak.srv",
+    "---\n", " ('Speak') gives as the structure 'Speak_Request': one would replace the other"},
+  {"action type named like a service type of another action", "action/Plan_SendGoal.action", "---\n---\n", 1,
+    "interface 'Plan_SendGoal' gives the action type 'Plan_SendGoal', which ", "rosidl_generator_c",
+    "action/Plan.action", "---\n---\n", " ('Plan') gives as the service type 'Plan_SendGoal'"},
+  // interface names the generated C++ or Python code cannot take
+  {"interface named by a macro", "msg/NULL.msg", "int32 a\n", 1,
+    "interface name 'NULL' is a macro of the C++ headers the generated code includes"},
+  {"interface named by a Python keyword", "srv/None.srv", "---\n", 1, "interface name 'None' is a keyword of Python"},
+  {"interface named like the classes' pointer alias", "msg/SharedPtr.msg", "int32 a\n", 1,
+    "interface name 'SharedPtr' is an alias that every generated C++ class declares"},
+  {"service named like a member of its type", "srv/Response.srv", "---\n", 1,
+    "interface name 'Response' is a member of every generated C++ service type"},
+  {"action named like a member of its type", "action/Impl.action", "---\n---\n", 1,
+    "interface name 'Impl' is a member of every generated C++ action type"},
   {"action without the packages its wrappers nest", "action/Bad.action", "int32 a\n---\n---\n", 1,
     "nested type 'unique_identifier_msgs/UUID' is not provided by any definition (member 'goal_id'"},
   // array sizes: beyond every integer type, beyond 32 bits, beyond a signed
@@ -213,6 +245,16 @@ const BadDefinition kBadDefinitions[] = {
   {"keyword of all three", "action/Bad.action", "---\n---\nbool while\n", 3,
     "field name 'while' is a keyword of C, C++ and Python"},
   {"GNU C keyword", "msg/Bad.msg", "int32 typeof\n", 1, "field name 'typeof' is a keyword of C"},
+  // member names that headers of the generated code define as macros, and
+  // names of the C++ types of the structure's members
+  {"member named by a macro", "msg/Bad.msg", "int32 a\nint32 errno\n", 2,
+    "field name 'errno' is a macro of the C and C++ headers the generated code includes"},
+  {"nested member named by a function-like macro", "msg/Bad.msg", "Good offsetof\n", 1,
+    "field name 'offsetof' is a macro of the C and C++ headers the generated code includes"},
+  {"member named like another member's type", "msg/Bad.msg", "int32 int64_t\nint64[3] x\n", 1,
+    "field name 'int64_t' is the C++ type of a member of the same structure, which the name would hide"},
+  {"sequence named like its own element type", "srv/Bad.srv", "---\nuint8[] uint8_t\n", 2,
+    "field name 'uint8_t' is the C++ type of a member of the same structure"},
   // a byte order mark is read past, so the line and the type are as written
   {"unknown type after a byte order mark", "msg/Bad.msg", "\xEF\xBB\xBFint32 a\nfloatt64 b\n", 2,
     "unknown type 'floatt64'"},
@@ -228,7 +270,8 @@ const BadDefinition kBadDefinitions[] = {
     "the C++ classes do not support fixed-size arrays of messages ('g')", "message_classes_cpp"},
 };
 
-const char kGood[] = "int32 a\nstring s\nGood[] more\n";
+const char kGood[] = "int32 a\nstring s\nfloat64[] more\n";
+const char kZeta[] = "Good g\nGood[] goods\n";  // one nested type twice is no cycle
 
 TEST(GeneratorErrors, BadDefinitionsStopWithFileAndLineAndWriteNothing)
 {
@@ -236,8 +279,11 @@ TEST(GeneratorErrors, BadDefinitionsStopWithFileAndLineAndWriteNothing)
     SCOPED_TRACE(bad.what);
     Tree tree;
     tree.add("msg/Good.msg", kGood);  // sorted before and after the bad file
-    tree.add("msg/Zeta.msg", kGood);
+    tree.add("msg/Zeta.msg", kZeta);
     tree.add(bad.file, bad.text);
+    if (bad.other_file) {
+      tree.add(bad.other_file, bad.other_text);
+    }
     const auto before = tree.output_files();
     const Tree::Result result = tree.run("", bad.families);
     EXPECT_NE(result.exit_code, 0);
@@ -245,6 +291,11 @@ TEST(GeneratorErrors, BadDefinitionsStopWithFileAndLineAndWriteNothing)
       std::to_string(bad.line) + ": " + bad.message;
     EXPECT_NE(result.err.find(expected), std::string::npos)
       << "expected: " << expected << "\nstderr: " << result.err.substr(0, 2000);
+    if (bad.other_named) {
+      const std::string other = (tree.package() / bad.other_file).string() + bad.other_named;
+      EXPECT_NE(result.err.find(expected + other), std::string::npos)
+        << "expected: " << expected << other << "\nstderr: " << result.err.substr(0, 2000);
+    }
     // the message is one line: no control byte from the input reaches it raw
     const std::size_t control = result.err.find_first_of(std::string(
         "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17"
@@ -261,7 +312,7 @@ TEST(GeneratorErrors, GoodTreeIsWritten)
 {
   Tree tree;
   tree.add("msg/Good.msg", kGood);
-  tree.add("msg/Zeta.msg", kGood);
+  tree.add("msg/Zeta.msg", kZeta);
   const Tree::Result result = tree.run();
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -445,6 +496,40 @@ TEST(GeneratorErrors, FailedRunLeavesEarlierOutputUntouched)
   EXPECT_NE(tree.run().exit_code, 0);
   EXPECT_EQ(tree.output_files(), before);
   EXPECT_EQ(fs::last_write_time(source), time_before);
+}
+
+// Package names that C++, Python or the generated code's headers reserve,
+// or that name a Python module the generated package could not be imported
+// beside, stop the run before any file is read.
+TEST(GeneratorErrors, ReservedPackageNamesAreRefused)
+{
+  struct Case {
+    const char * name;
+    const char * message;
+  };
+  const Case cases[] = {
+    {"class", "package name 'class' is a keyword of C++ and Python"},
+    {"linux", "package name 'linux' is a macro of the C and C++ headers the generated code includes"},
+    {"array", "package name 'array' is a Python module that the generated Python imports"},
+  };
+  Tree tree;
+  tree.add("msg/Good.msg", kGood);
+  for (const Case & c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string command = "'" TALVOREN_CODEGEN "' --package " + std::string(c.name) + "='" +
+      tree.package().string() + "' --generate " + c.name + " --emit rosidl_generator_c --output '" +
+      tree.output().string() + "' 2>&1";
+    FILE * pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) {
+      err += buffer;
+    }
+    EXPECT_NE(pclose(pipe), 0);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  EXPECT_EQ(tree.output_files().size(), 1u) << "nothing but keep.txt";
 }
 
 TEST(GeneratorNames, SnakeCaseNamesOfInterfaceFiles)

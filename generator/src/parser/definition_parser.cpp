@@ -8,14 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "parser/default_value.hpp"
+#include "parser/reserved_names.hpp"
 
 namespace fs = std::filesystem;
 
@@ -48,57 +49,6 @@ bool is_identifier(const std::string& s, bool allow_upper_start) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   if (s.back() == '_' || s.find("__") != std::string::npos) return false;
   return true;
-}
-
-// Words a member name cannot be, because the member's name is written as it
-// stands into C structures, C++ classes and Python classes. C's list holds
-// the C23 keywords and GNU C's `asm` and `typeof` too (the libraries are
-// compiled as GNU C, and C++ readers include the C headers).
-struct KeywordList {
-  const char* language;
-  std::set<std::string> words;
-};
-
-const std::vector<KeywordList>& keyword_table() {
-  static const std::vector<KeywordList> table = {
-      {"C",
-       {"alignas", "alignof", "asm", "auto", "bool", "break", "case", "char", "const", "constexpr",
-        "continue", "default", "do", "double", "else", "enum", "extern", "false", "float", "for",
-        "goto", "if", "inline", "int", "long", "nullptr", "register", "restrict", "return",
-        "short", "signed", "sizeof", "static", "static_assert", "struct", "switch",
-        "thread_local", "true", "typedef", "typeof", "typeof_unqual", "union", "unsigned", "void",
-        "volatile", "while"}},
-      {"C++",
-       {"alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
-        "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "co_await",
-        "co_return", "co_yield", "compl", "concept", "const", "const_cast", "consteval",
-        "constexpr", "constinit", "continue", "decltype", "default", "delete", "do", "double",
-        "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
-        "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
-        "protected", "public", "register", "reinterpret_cast", "requires", "return", "short",
-        "signed", "sizeof", "static", "static_assert", "static_cast", "struct", "switch",
-        "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
-        "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t",
-        "while", "xor", "xor_eq"}},
-      {"Python",
-       {"False", "None", "True", "and", "as", "assert", "async", "await", "break", "class",
-        "continue", "def", "del", "elif", "else", "except", "finally", "for", "from", "global",
-        "if", "import", "in", "is", "lambda", "nonlocal", "not", "or", "pass", "raise",
-        "return", "try", "while", "with", "yield"}},
-  };
-  return table;
-}
-
-// The languages that reserve `name` ("C and C++", "Python"), or "" when none does.
-std::string languages_reserving(const std::string& name) {
-  std::vector<std::string> languages;
-  for (const auto& list : keyword_table())
-    if (list.words.count(name)) languages.push_back(list.language);
-  std::string out;
-  for (std::size_t i = 0; i < languages.size(); ++i)
-    out += (i == 0 ? "" : i + 1 == languages.size() ? " and " : ", ") + languages[i];
-  return out;
 }
 
 // The largest element count of a fixed-size array, and the most bytes a
@@ -201,9 +151,8 @@ std::vector<Section> parse_sections(const std::string& path, const std::string& 
     if (name.find('=') != std::string::npos)
       fail(path, line, "constants are not supported: '" + text + "'");
     if (!is_identifier(name, false)) fail(path, line, "malformed field name '" + name + "'");
-    const std::string reserved_by = languages_reserving(name);
-    if (!reserved_by.empty())
-      fail(path, line, "field name '" + name + "' is a keyword of " + reserved_by);
+    const std::string reserved = reserved_member_name(name);
+    if (!reserved.empty()) fail(path, line, "field name '" + name + "' " + reserved);
     Field field;
     field.name = name;
     field.line = line;
@@ -257,6 +206,48 @@ Structure make_structure(const std::string& package, const std::string& kind,
   return s;
 }
 
+// A C++ message class cannot hold a member named like the type another
+// member (or the member itself) is declared with: the name would change
+// meaning inside the class. The types the classes write as plain names are
+// the fixed-width integers (`int32_t`, also as `std::vector<int32_t>` and
+// `std::array<int32_t, N>`); byte and char members are `unsigned char`.
+void refuse_members_named_like_member_types(const std::vector<Field>& fields, const std::string& path) {
+  std::unordered_set<std::string> types;
+  for (const auto& f : fields) {
+    if (f.type.is_nested || f.type.is_string()) continue;
+    if (f.type.primitive == Primitive::Byte || f.type.primitive == Primitive::Char) continue;
+    types.insert(primitive_c_type(f.type.primitive));
+  }
+  for (const auto& f : fields)
+    if (types.count(f.name))
+      fail(path, f.line, "field name '" + f.name + "' is the C++ type of a member of the same structure, which the name would hide");
+}
+
+// Every type name an interface file gives, with what it names: its
+// message, service type or action type, and the structures and service
+// types derived from it. The C++ classes and the Python classes write them
+// as they stand.
+std::vector<std::pair<std::string, std::string>> type_names(const InterfaceFile& f) {
+  std::vector<std::pair<std::string, std::string>> names;
+  names.emplace_back(f.name, f.kind == "msg" ? "message" : f.kind == "srv" ? "service type" : "action type");
+  if (f.kind == "action") {
+    names.emplace_back(f.name + "_SendGoal", "service type");
+    names.emplace_back(f.name + "_GetResult", "service type");
+  }
+  for (const auto& s : f.structures)
+    if (s.name != f.name) names.emplace_back(s.name, "structure");
+  return names;
+}
+
+void refuse_reserved_type_names(const InterfaceFile& f) {
+  for (const auto& [name, role] : type_names(f)) {
+    const std::string why = reserved_type_name(name, role);
+    if (why.empty()) continue;
+    if (name == f.name) fail(f.path, 1, "interface name '" + f.name + "' " + why);
+    fail(f.path, 1, "interface name '" + f.name + "' gives the " + role + " '" + name + "', which " + why);
+  }
+}
+
 InterfaceFile parse_file(const std::string& package, const std::string& kind, const fs::path& file) {
   InterfaceFile f;
   f.package = package;
@@ -273,6 +264,7 @@ InterfaceFile parse_file(const std::string& package, const std::string& kind, co
     fail(f.path, sections.size() > expected ? sections[expected].first_line : last_line,
          "a ." + kind + " file has " + std::to_string(expected) + " section(s), found " +
              std::to_string(sections.size()));
+  for (const auto& section : sections) refuse_members_named_like_member_types(section.fields, f.path);
   if (kind == "msg") {
     f.structures.push_back(
         make_structure(package, kind, f.name, StructureRole::Message, std::move(sections[0].fields)));
@@ -302,6 +294,7 @@ InterfaceFile parse_file(const std::string& package, const std::string& kind, co
         {primitive_field("status", Primitive::Int8), result});
     add("_FeedbackMessage", StructureRole::FeedbackMessage, {uuid, feedback});
   }
+  refuse_reserved_type_names(f);
   return f;
 }
 
@@ -329,11 +322,39 @@ void link_file(InterfaceFile& f) {
   }
 }
 
+// Two interface files of a kind must not give the same generated name: the
+// snake-case name of a file names its C and C++ headers, its sources and its
+// Python module ("LEDCommand" and "LedCommand" are both "led_command"), and
+// the type names (messages, structures, service and action types) share the
+// kind's C++ namespace, its Python package and its C symbols. The later file
+// is refused, naming the earlier one.
+void refuse_colliding_names(const Package& pkg) {
+  struct Owner {
+    const InterfaceFile* file;
+    std::string what;
+  };
+  std::unordered_map<std::string, Owner> owners;
+  auto claim = [&](const InterfaceFile& f, const std::string& key, const std::string& what) {
+    const auto [it, fresh] = owners.emplace(f.kind + "/" + key, Owner{&f, what});
+    const Owner& first = it->second;
+    if (fresh || first.file == &f) return;
+    fail(f.path, 1, "interface '" + f.name + "' gives " + what + ", which " + first.file->path + " ('" +
+                        first.file->name + "') gives " + (first.what == what ? "too" : "as " + first.what) +
+                        ": one would replace the other");
+  };
+  for (const auto& f : pkg.files) {
+    claim(f, "file " + f.snake_name(), "the snake-case name '" + f.snake_name() + "' (the name of its generated files and Python module)");
+    for (const auto& [name, role] : type_names(f)) claim(f, "type " + name, "the " + role + " '" + name + "'");
+  }
+}
+
 }  // namespace
 
 Package parse_package(const std::string& package_name, const std::string& root) {
   if (!is_identifier(package_name, false))
     throw DefinitionError("package name '" + package_name + "' is not a valid identifier");
+  const std::string reserved = reserved_package_name(package_name);
+  if (!reserved.empty()) throw DefinitionError("package name '" + package_name + "' " + reserved);
   Package pkg;
   pkg.name = package_name;
   for (const std::string kind : {"msg", "srv", "action"}) {
@@ -345,12 +366,23 @@ Package parse_package(const std::string& package_name, const std::string& root) 
     std::sort(files.begin(), files.end());
     for (const auto& file : files) pkg.files.push_back(parse_file(package_name, kind, file));
   }
+  refuse_colliding_names(pkg);
   for (auto& f : pkg.files) link_file(f);
   if (pkg.files.empty()) throw DefinitionError(root + ": no interface definitions found");
   return pkg;
 }
 
 void resolve_references(Universe& universe) {
+  // Every structure by "<package>/<kind>/<name>", so that each nested type
+  // is found in constant time: the checks below are linear in the members.
+  std::unordered_map<std::string, const Structure*> structures;
+  for (const auto& [name, pkg] : universe.packages)
+    for (const auto* s : pkg.structures()) structures.emplace(s->package + "/" + s->kind + "/" + s->name, s);
+  auto find = [&](const TypeRef& type) -> const Structure* {
+    const auto it = structures.find(type.package + "/" + type.kind + "/" + type.name);
+    return it == structures.end() ? nullptr : it->second;
+  };
+
   for (auto& [name, pkg] : universe.packages) {
     std::set<std::string> deps;
     std::set<std::string> seen_names;
@@ -362,7 +394,7 @@ void resolve_references(Universe& universe) {
           if (!field.type.is_nested) continue;
           // Members the generator adds itself (the action wrappers') have no
           // line of their own: name the file's first line and the member.
-          if (!universe.find_structure(field.type.package, field.type.kind, field.type.name))
+          if (!find(field.type))
             fail(f.path, field.line ? field.line : 1,
                  "nested type '" + field.type.package + "/" + field.type.name +
                      "' is not provided by any definition" +
@@ -373,54 +405,88 @@ void resolve_references(Universe& universe) {
     }
     pkg.dependencies.assign(deps.begin(), deps.end());
   }
-  // Nesting must not be recursive: a structure held by value cannot contain itself.
-  std::map<const Structure*, int> state;  // 1 visiting, 2 done
-  std::function<void(const Structure&)> visit = [&](const Structure& s) {
-    state[&s] = 1;
-    for (const auto& field : s.fields) {
-      if (!field.type.is_nested || field.cardinality == Cardinality::Sequence) continue;
-      const Structure& nested = universe.nested(field.type);
-      const int nested_state = state[&nested];
-      if (nested_state == 1)
-        fail(s.file->path, field.line,
-             "member '" + field.name + "' holds '" + nested.name + "' by value, which contains itself");
-      if (nested_state == 0) visit(nested);
-    }
-    state[&s] = 2;
+
+  // Nesting must not be recursive: a structure cannot hold itself, by value
+  // (it would be infinitely large) nor through arrays and sequences (its C
+  // structure would hold the sequence type of a structure that is not yet
+  // complete, and the C++ and Python members would build each other without
+  // end). A depth-first walk of the nesting graph without recursion, so that
+  // deep nesting cannot exhaust the stack, visits each structure once; the
+  // order in which it leaves them has every nested structure before those
+  // that hold it.
+  struct Step {
+    const Structure* structure;
+    std::size_t next_field;
   };
-  for (const auto& [name, pkg] : universe.packages)
-    for (const auto* s : pkg.structures())
-      if (state[s] == 0) visit(*s);
+  enum State { kUnseen, kOnPath, kDone };
+  std::unordered_map<const Structure*, State> state;
+  std::unordered_map<const Structure*, std::size_t> place_on_path;
+  std::vector<const Structure*> nested_first;
+  std::vector<Step> path;
+  for (const auto& [name, pkg] : universe.packages) {
+    for (const auto* root : pkg.structures()) {
+      if (state[root] != kUnseen) continue;
+      state[root] = kOnPath;
+      place_on_path[root] = 0;
+      path.push_back({root, 0});
+      while (!path.empty()) {
+        Step& step = path.back();
+        if (step.next_field == step.structure->fields.size()) {
+          state[step.structure] = kDone;
+          nested_first.push_back(step.structure);
+          path.pop_back();
+          continue;
+        }
+        const Field& field = step.structure->fields[step.next_field++];
+        if (!field.type.is_nested) continue;
+        const Structure* nested = find(field.type);
+        State& nested_state = state[nested];
+        if (nested_state == kDone) continue;
+        if (nested_state == kOnPath) {
+          // The members from the nested structure's place on the path to
+          // here form the cycle: "'A' holds itself through A.children -> B.a".
+          const std::size_t first = place_on_path[nested];
+          std::string cycle;
+          for (std::size_t i = first; i < path.size(); ++i) {
+            const Field& member = path[i].structure->fields[path[i].next_field - 1];
+            cycle += (i == first ? "" : " -> ") + path[i].structure->name + "." + member.name;
+          }
+          const Field& start = path[first].structure->fields[path[first].next_field - 1];
+          fail(nested->file->path, start.line ? start.line : 1, "'" + nested->name + "' holds itself through " + cycle);
+        }
+        nested_state = kOnPath;
+        place_on_path[nested] = path.size();
+        path.push_back({nested, 0});
+      }
+    }
+  }
 
   // Every structure's size in memory must stay within kMaxStructureBytes.
   // What is counted is a bound above its C and its C++ size alike: a number
   // its size, a string 32 bytes (std::string; the C string record takes 24),
   // any sequence 40 (std::vector<bool>; the others take 24), a nested
   // message its own bound, an array its elements, and 8 bytes of padding
-  // before every member and at the end.
-  std::map<const Structure*, std::uint64_t> bytes;
-  std::function<std::uint64_t(const Structure&)> bound = [&](const Structure& s) -> std::uint64_t {
-    const auto known = bytes.find(&s);
-    if (known != bytes.end()) return known->second;
+  // before every member and at the end. Nested structures come first, so
+  // their bounds are known.
+  std::unordered_map<const Structure*, std::uint64_t> bytes;
+  for (const Structure* s : nested_first) {
     std::uint64_t total = 8;
-    for (const auto& field : s.fields) {
+    for (const auto& field : s->fields) {
       std::uint64_t element = 0;
       if (field.cardinality == Cardinality::Sequence) element = 40;
-      else if (field.type.is_nested) element = bound(universe.nested(field.type));
+      else if (field.type.is_nested) element = bytes.at(find(field.type));
       else if (field.type.is_string()) element = 32;
       else element = primitive_size(field.type.primitive);
       // both factors are within 2^31, so neither this nor the sum overflows
       const std::uint64_t count = field.cardinality == Cardinality::Array ? field.array_size : 1;
       total += 8 + count * element;
       if (total > kMaxStructureBytes)
-        fail(s.file->path, field.line ? field.line : 1,
-             "member '" + field.name + "' makes '" + s.name + "' larger than " +
+        fail(s->file->path, field.line ? field.line : 1,
+             "member '" + field.name + "' makes '" + s->name + "' larger than " +
                  std::to_string(kMaxStructureBytes) + " bytes, the most a structure may take");
     }
-    return bytes[&s] = total;
-  };
-  for (const auto& [name, pkg] : universe.packages)
-    for (const auto* s : pkg.structures()) bound(*s);
+    bytes[s] = total;
+  }
 }
 
 }  // namespace codegen
