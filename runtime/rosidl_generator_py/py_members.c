@@ -868,12 +868,31 @@ bool pyconv_to_primitive_array(
   return to_array_attribute(pymsg, name, kind, &source);
 }
 
+// A new list of `size` items, each NULL until the caller sets it. Python
+// code must not see such a list: reading a NULL item crashes the
+// interpreter, and a list that code empties or resizes would have its items
+// set past its end. A new list is one the collector tracks, so code that a
+// collection runs (a gc.callbacks hook), or the element class constructors
+// that a message list's conversion calls, could find it with
+// gc.get_objects(). The list is therefore taken from the collector until
+// every item is set (list_filled); nothing else refers to it meanwhile.
 static PyObject * new_list(size_t size)
 {
   if (size > (size_t)PY_SSIZE_T_MAX) {
     return PyErr_NoMemory();
   }
-  return PyList_New((Py_ssize_t)size);
+  PyObject * list = PyList_New((Py_ssize_t)size);
+  if (list) {
+    PyObject_GC_UnTrack(list);
+  }
+  return list;
+}
+
+// Gives a list from new_list, every item set, back to the collector.
+static PyObject * list_filled(PyObject * list)
+{
+  PyObject_GC_Track(list);
+  return list;
 }
 
 bool pyconv_to_bool_list(PyObject * pymsg, const char * name, const bool * data, size_t size)
@@ -885,7 +904,7 @@ bool pyconv_to_bool_list(PyObject * pymsg, const char * name, const bool * data,
   for (size_t i = 0; i < size; ++i) {
     PyList_SET_ITEM(list, (Py_ssize_t)i, PyBool_FromLong(data[i]));
   }
-  return store_attr(pymsg, name, list);
+  return store_attr(pymsg, name, list_filled(list));
 }
 
 bool pyconv_to_string_list(
@@ -903,7 +922,7 @@ bool pyconv_to_string_list(
     }
     PyList_SET_ITEM(list, (Py_ssize_t)i, text);
   }
-  return store_attr(pymsg, name, list);
+  return store_attr(pymsg, name, list_filled(list));
 }
 
 bool pyconv_to_message_list(
@@ -932,5 +951,5 @@ bool pyconv_to_message_list(
     }
     PyList_SET_ITEM(list, (Py_ssize_t)i, element);
   }
-  return store_attr(pymsg, name, list);
+  return store_attr(pymsg, name, list_filled(list));
 }

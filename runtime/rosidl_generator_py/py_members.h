@@ -177,7 +177,8 @@ PYCONV_INTERNAL bool pyconv_to_primitive_sequence(
 PYCONV_INTERNAL bool pyconv_to_primitive_array(
   PyObject * pymsg, const char * name, pyconv_kind kind, const void * array, size_t count);
 // Sequences of booleans and strings: a new list. Its items are made from
-// `data` before any Python code runs.
+// `data` before any Python code runs. Every list these functions make is
+// out of the collector's sight until its last item is set.
 PYCONV_INTERNAL bool pyconv_to_bool_list(
   PyObject * pymsg, const char * name, const bool * data, size_t size);
 PYCONV_INTERNAL bool pyconv_to_string_list(

@@ -86,3 +86,30 @@ def test_renewed_elements_are_zero_or_stored_when_python_code_looks_at_them():
     assert renewed, 'the failing item ran no collection'
     for ids in renewed:
         assert set(ids) <= stored | {0}
+
+
+def test_a_list_being_filled_is_not_found():
+    """convert_to_py makes a message list at its full length and sets its
+    items while the elements' conversions run Python code (class
+    constructors, and the collections their allocations run). A list with
+    items not yet set, found and read there, would crash the interpreter
+    (and one emptied there would be written past its end)."""
+    api = pyconv_harness.api('Planner_Goal')
+    point = pyconv_harness.api('Point2D').python_class
+    obj = api.python_class()
+    obj.covered_points = [point() for _ in range(5)]
+    for i, p in enumerate(obj.covered_points):
+        p.x = float(i)
+    lists_read = []
+
+    def read_new_lists():
+        for candidate in gc.get_objects(generation=0):
+            if type(candidate) is list and candidate is not lists_read:
+                lists_read.append(tuple(candidate))  # reads every item
+    with api.message() as message:
+        assert api.from_py(obj, message)
+        gc.collect()  # from here on the youngest generation holds what the conversion makes
+        with collector_hook(read_new_lists):
+            back = api.to_py(message)
+    assert lists_read
+    assert back == obj
