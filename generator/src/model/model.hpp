@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace codegen {
@@ -166,7 +167,7 @@ class Universe {
  private:
   // "<package>/<kind>/<name>" of every structure, built on the first lookup
   // (every package is added before any type is resolved).
-  mutable std::map<std::string, const Structure*> structure_index_;
+  mutable std::unordered_map<std::string, const Structure*> structure_index_;
 };
 
 // Names of primitive kinds.

@@ -373,14 +373,10 @@ Package parse_package(const std::string& package_name, const std::string& root) 
 }
 
 void resolve_references(Universe& universe) {
-  // Every structure by "<package>/<kind>/<name>", so that each nested type
-  // is found in constant time: the checks below are linear in the members.
-  std::unordered_map<std::string, const Structure*> structures;
-  for (const auto& [name, pkg] : universe.packages)
-    for (const auto* s : pkg.structures()) structures.emplace(s->package + "/" + s->kind + "/" + s->name, s);
-  auto find = [&](const TypeRef& type) -> const Structure* {
-    const auto it = structures.find(type.package + "/" + type.kind + "/" + type.name);
-    return it == structures.end() ? nullptr : it->second;
+  // The universe finds each nested type through its index, in constant
+  // time: the checks below are linear in the members.
+  auto find = [&](const TypeRef& type) {
+    return universe.find_structure(type.package, type.kind, type.name);
   };
 
   for (auto& [name, pkg] : universe.packages) {
