@@ -387,12 +387,13 @@ static bool store_primitive_items(
   return true;
 }
 
-// Copies a buffer of exactly `count` elements' bytes into `data`. Booleans
-// are stored as 0 or 1 whatever byte the buffer holds. A contiguous buffer
-// (what every exporter gives for a plain request) is copied by memcpy, which
-// cannot fail and runs no code; any other is gathered by the runtime, which
-// may fail (an exception made, so code may run): `data` must then hold
-// defined values already, and is zeroed again on failure.
+// Copies a buffer of exactly `count` elements' bytes into `data`, which may
+// hold anything before. Booleans are stored as 0 or 1 whatever byte the
+// buffer holds. A contiguous buffer (what every exporter gives for a plain
+// request) is copied by memcpy, which cannot fail and runs no code, so that
+// nothing can see `data` before every element is written. Any other is
+// gathered by the runtime, which may fail (an exception made, so code may
+// run): `data` is zeroed first, and again on failure.
 static bool copy_buffer(Py_buffer * view, pyconv_kind kind, void * data, size_t count)
 {
   if (count == 0) {
@@ -400,9 +401,12 @@ static bool copy_buffer(Py_buffer * view, pyconv_kind kind, void * data, size_t 
   }
   if (PyBuffer_IsContiguous(view, 'C')) {
     memcpy(data, view->buf, (size_t)view->len);
-  } else if (PyBuffer_ToContiguous(data, view, view->len, 'C') < 0) {
+  } else {
     memset(data, 0, count * kind_size(kind));
-    return false;
+    if (PyBuffer_ToContiguous(data, view, view->len, 'C') < 0) {
+      memset(data, 0, count * kind_size(kind));
+      return false;
+    }
   }
   if (kind == PYCONV_BOOLEAN) {
     unsigned char * bytes = data;
@@ -434,12 +438,10 @@ static bool primitive_sequence_from_buffer(
   }
   bool ok = whole_elements(&view, name, kind);
   if (ok) {
-    // Between the renewal and the end of a contiguous copy no code runs, and
-    // the copy overwrites every element: only a buffer the runtime must
-    // gather needs its elements zeroed first.
+    // No code runs between the renewal and the copy, which defines every
+    // element: the renewal need not zero them.
     const size_t count = (size_t)view.len / kind_size(kind);
-    const bool gathered = !PyBuffer_IsContiguous(&view, 'C');
-    ok = renew_primitive_sequence(kind, sequence, count, gathered) ?
+    ok = renew_primitive_sequence(kind, sequence, count, false) ?
       copy_buffer(&view, kind, ((pyconv_sequence *)sequence)->data, count) :
       primitive_sequence_init_failed(kind);
   }
