@@ -85,9 +85,57 @@ static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t siz
 
 // ---- Conversions in progress ----
 
-// The frames of the conversions running now, in every thread (guarded by
-// the interpreter lock).
-static pyconv_frame * open_frames;
+static const char refused_text[] =
+  "cannot convert into a message structure while another conversion reads or writes it";
+
+// Tells this library's frames from those of other conversion libraries.
+static const char this_library = 0;
+
+// The list of frames shared by every conversion library built with these
+// helpers (the key names its frame layout): a capsule in the interpreter's
+// dictionary points to the head, which lives in the library that first
+// needed it (the libraries stay loaded as long as the process).
+#define SHARED_FRAMES_KEY "rosidl_generator_py.conversions_in_progress.v1"
+#define SHARED_FRAMES_CAPSULE "rosidl_generator_py.conversions_in_progress.v1.head"
+
+static pyconv_frame * own_list;
+static pyconv_frame ** shared_list;
+
+// The list this library's frames go into: the shared one, found or made on
+// first use. Where the interpreter offers no dictionary, or memory for the
+// entry runs out, this library's own list serves (and sharing is tried
+// again once no conversion of this library runs); every frame remembers
+// its list. Any error met here is cleared and the caller's error state is
+// kept.
+static pyconv_frame ** frame_list(void)
+{
+  if (shared_list) {
+    return shared_list;
+  }
+  if (own_list) {
+    // conversions are running in this library's own list: it stays in use
+    // until they have ended
+    return &own_list;
+  }
+  PyObject * type, * value, * traceback;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyObject * dict = PyInterpreterState_GetDict(PyInterpreterState_Get());
+  if (dict) {
+    PyObject * found = PyDict_GetItemString(dict, SHARED_FRAMES_KEY);  // borrowed
+    if (found) {
+      shared_list = PyCapsule_GetPointer(found, SHARED_FRAMES_CAPSULE);
+    } else {
+      PyObject * head = PyCapsule_New(&own_list, SHARED_FRAMES_CAPSULE, NULL);
+      if (head && PyDict_SetItemString(dict, SHARED_FRAMES_KEY, head) == 0) {
+        shared_list = &own_list;
+      }
+      Py_XDECREF(head);
+    }
+  }
+  PyErr_Clear();
+  PyErr_Restore(type, value, traceback);
+  return shared_list ? shared_list : &own_list;
+}
 
 // The nested conversion a helper is about to call directly, on this
 // thread: its structure and its converter.
@@ -97,21 +145,24 @@ static _Thread_local struct
   pyconv_from_py_function convert;
 } direct_call;
 
-static void open_frame(pyconv_frame * frame, const void * ros_message, size_t size)
+static void open_frame(pyconv_frame * frame, pyconv_frame ** list, const void * ros_message, size_t size)
 {
   frame->begin = ros_message;
   frame->end = (const char *)ros_message + size;
+  frame->library = &this_library;
+  frame->list = list;
   frame->prev = NULL;
-  frame->next = open_frames;
-  if (open_frames) {
-    open_frames->prev = frame;
+  frame->next = *list;
+  if (*list) {
+    (*list)->prev = frame;
   }
-  open_frames = frame;
+  *list = frame;
 }
 
 bool pyconv_begin_from_py(
   pyconv_frame * frame, void * ros_message, size_t size, pyconv_from_py_function self)
 {
+  pyconv_frame ** list = frame_list();
   if (direct_call.target == ros_message && direct_call.convert == self) {
     // the helper's own call for a nested member or an element
     direct_call.target = NULL;
@@ -119,22 +170,20 @@ bool pyconv_begin_from_py(
   } else {
     const char * begin = ros_message;
     const char * end = begin + size;
-    for (const pyconv_frame * f = open_frames; f; f = f->next) {
-      if (begin < f->end && f->begin < end) {
-        PyErr_SetString(
-          PyExc_RuntimeError,
-          "cannot convert into a message structure while another conversion reads or writes it");
+    for (const pyconv_frame * f = *list; f; f = f->next) {
+      if (f->library == &this_library && begin < f->end && f->begin < end) {
+        PyErr_SetString(PyExc_RuntimeError, refused_text);
         return false;
       }
     }
   }
-  open_frame(frame, ros_message, size);
+  open_frame(frame, list, ros_message, size);
   return true;
 }
 
 void pyconv_begin_to_py(pyconv_frame * frame, const void * ros_message, size_t size)
 {
-  open_frame(frame, ros_message, size);
+  open_frame(frame, frame_list(), ros_message, size);
 }
 
 void pyconv_end(pyconv_frame * frame)
@@ -142,11 +191,87 @@ void pyconv_end(pyconv_frame * frame)
   if (frame->prev) {
     frame->prev->next = frame->next;
   } else {
-    open_frames = frame->next;
+    *frame->list = frame->next;
   }
   if (frame->next) {
     frame->next->prev = frame->prev;
   }
+}
+
+// Whether a conversion in progress, by any library's converter, reads or
+// writes bytes in [begin, begin + length).
+static bool conversion_within(const void * begin, size_t length)
+{
+  if (!begin || length == 0) {
+    return false;
+  }
+  const char * b = begin;
+  const char * e = b + length;
+  for (const pyconv_frame * f = *frame_list(); f; f = f->next) {
+    if (b < f->end && f->begin < e) {
+      return true;
+    }
+  }
+  return false;
+}
+
+static bool owned_in_use(const pyconv_storage_type * owns, const char * structure);
+
+// Whether a conversion in progress lies in the elements of a sequence
+// record or in what they own.
+static bool sequence_in_use(const pyconv_sequence * record, size_t element_size, const pyconv_storage_type * owns)
+{
+  if (record->capacity == 0) {
+    return false;
+  }
+  if (conversion_within(record->data, record->capacity * element_size)) {
+    return true;
+  }
+  if (owns) {
+    // every allocated element is initialized and owns what it owns
+    const char * element = record->data;
+    for (size_t i = 0; i < record->capacity; ++i, element += element_size) {
+      if (owned_in_use(owns, element)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether a conversion in progress lies in what a structure owns outside
+// its own bytes.
+static bool owned_in_use(const pyconv_storage_type * owns, const char * structure)
+{
+  for (size_t i = 0; i < owns->count; ++i) {
+    const pyconv_storage_member * m = &owns->members[i];
+    const bool in_use = m->element_size ?
+      sequence_in_use((const pyconv_sequence *)(structure + m->offset), m->element_size, m->owns) :
+      owned_in_use(m->owns, structure + m->offset);
+    if (in_use) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Called just before the elements of the sequence record at `sequence` are
+// released: true, with the RuntimeError set, when a conversion in progress
+// lies in them or in what they own. A conversion whose structure holds the
+// record itself cannot lie there (nothing owns the structure that owns
+// it), so while those are the only ones running, nothing is walked.
+static bool release_refused(const void * sequence, size_t element_size, const pyconv_storage_type * owns)
+{
+  const char * record = sequence;
+  bool others = false;
+  for (const pyconv_frame * f = *frame_list(); f && !others; f = f->next) {
+    others = !(f->begin <= record && record + sizeof(pyconv_sequence) <= f->end);
+  }
+  if (!others || !sequence_in_use(sequence, element_size, owns)) {
+    return false;
+  }
+  PyErr_SetString(PyExc_RuntimeError, refused_text);
+  return true;
 }
 
 // Calls a nested type's converter for a member or an element, announced
@@ -436,7 +561,7 @@ static bool primitive_sequence_from_buffer(
   if (PyObject_GetBuffer(attr, &view, PyBUF_SIMPLE) < 0) {
     return false;
   }
-  bool ok = whole_elements(&view, name, kind);
+  bool ok = whole_elements(&view, name, kind) && !release_refused(sequence, kind_size(kind), NULL);
   if (ok) {
     // No code runs between the renewal and the copy, which defines every
     // element: the renewal need not zero them.
@@ -458,9 +583,10 @@ static bool primitive_sequence_from_items(
   if (!take_items(attr, name, &in)) {
     return false;
   }
-  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count, true) ?
+  const bool ok = !release_refused(sequence, kind_size(kind), NULL) &&
+    (renew_primitive_sequence(kind, sequence, (size_t)in.count, true) ?
     store_primitive_items(&in, name, kind, ((pyconv_sequence *)sequence)->data) :
-    primitive_sequence_init_failed(kind);
+    primitive_sequence_init_failed(kind));
   Py_DECREF(in.fast);
   return ok;
 }
@@ -528,10 +654,11 @@ bool pyconv_from_string_sequence(PyObject * pymsg, const char * name, void * seq
     // The items are taken; encoding a str (or a subclass) runs no Python
     // code, so the member itself is renewed and filled.
     rosidl_runtime_c__String__Sequence * s = sequence;
-    rosidl_runtime_c__String__Sequence__fini(s);
-    ok = rosidl_runtime_c__String__Sequence__init(s, (size_t)in.count);
-    if (!ok) {
-      sequence_init_failed("String__Sequence");
+    ok = !release_refused(sequence, sizeof(rosidl_runtime_c__String), NULL);
+    if (ok) {
+      rosidl_runtime_c__String__Sequence__fini(s);
+      ok = rosidl_runtime_c__String__Sequence__init(s, (size_t)in.count) ||
+        sequence_init_failed("String__Sequence");
     }
     PyObject ** item = PySequence_Fast_ITEMS(in.fast);
     for (Py_ssize_t i = 0; ok && i < in.count; ++i) {
@@ -571,7 +698,11 @@ bool pyconv_from_message_sequence(
       ok = convert_nested(type->from_py, item, (char *)filled.data + (size_t)i * type->element_size);
       Py_DECREF(item);
     }
-    if (made) {
+    if (made && release_refused(sequence, type->element_size, type->element_owns)) {
+      // a conversion runs in what the member holds: it keeps it
+      type->fini(&filled);
+      ok = false;
+    } else if (made) {
       // what the member holds now (Python code may have put something
       // there meanwhile) is released; the filled record takes its place
       type->fini(sequence);
@@ -723,9 +854,6 @@ static PyTypeObject lender_type = {
 // copy with no intermediate object, through a lender.
 static bool append_lent(PyObject * frombytes, const void * data, size_t length)
 {
-  if (!(lender_type.tp_flags & Py_TPFLAGS_READY) && PyType_Ready(&lender_type) < 0) {
-    return false;
-  }
   lender * l = PyObject_New(lender, &lender_type);
   if (!l) {
     return false;
@@ -787,6 +915,12 @@ static void read_elements(elements * source)
 
 static bool refill_array(PyObject * array, const char * name, pyconv_kind kind, elements * source)
 {
+  // Readying the lender's type (once per process) allocates objects the
+  // collector tracks, so it may run Python code: it is done before any
+  // element is read, never between the last read and the copy.
+  if (!(lender_type.tp_flags & Py_TPFLAGS_READY) && PyType_Ready(&lender_type) < 0) {
+    return false;
+  }
   if (strcmp(Py_TYPE(array)->tp_name, "array.array") != 0) {
     return wrong_type("an array.array", name, array);
   }

@@ -51,10 +51,34 @@ typedef struct pyconv_sequence
   size_t capacity;
 } pyconv_sequence;
 
+// What a structure owns outside its own bytes, as far as a conversion can
+// run there: the element arrays of its sequences and, through its nested
+// members and its message elements, what those own in turn (strings' text
+// is left out: no structure lies in it). A sequence member gives its
+// record's offset, its element size and what each element owns (NULL:
+// nothing); a nested member its offset, element size 0 and what it owns.
+// The generated code writes one such table per message type whose
+// sequences may be released while Python code runs.
+typedef struct pyconv_storage_type pyconv_storage_type;
+
+typedef struct pyconv_storage_member
+{
+  size_t offset;
+  size_t element_size;
+  const pyconv_storage_type * owns;
+} pyconv_storage_member;
+
+struct pyconv_storage_type
+{
+  size_t count;
+  const pyconv_storage_member * members;
+};
+
 // What the converters need to know of a message type used as a sequence
 // element: the sequence record's name (for the failure text), the element
-// size, the record's initializer (into an empty record) and finalizer, and
-// the element type's two converters.
+// size, the record's initializer (into an empty record) and finalizer, the
+// element type's two converters and what one element owns (NULL: nothing
+// outside its bytes).
 typedef struct pyconv_message_sequence_type
 {
   const char * sequence_name;  // "geometry_msgs__msg__Point__Sequence"
@@ -63,40 +87,54 @@ typedef struct pyconv_message_sequence_type
   void (* fini)(void * sequence);
   pyconv_from_py_function from_py;
   pyconv_to_py_function to_py;
+  const pyconv_storage_type * element_owns;
 } pyconv_message_sequence_type;
 
 // ---- Conversions in progress ----
 //
 // Converters call Python code (attribute getters, __len__, class
-// constructors, setters), and that code may call a converter again. A
-// conversion into a structure that a conversion is reading or writing at
-// that moment could free sequences the outer one still uses, so it is
-// refused with a RuntimeError. Every converter brackets its work with a
-// frame over its structure's own bytes (its nested members included, not
-// the element arrays its sequences point to). The frames of all threads are
-// kept in one list, guarded by the interpreter lock; that list belongs to
-// one conversion library, since this runtime is compiled, hidden, into each
-// package's library. A converter that the helpers call directly for a
-// nested member or a sequence element is no re-entry: the helpers announce
-// that call, and the converter recognizes it by address and function.
+// constructors, setters), and that code may call a converter again. Every
+// converter brackets its work with a frame over its structure's own bytes
+// (its nested members included, not the element arrays its sequences point
+// to). Two things are refused with a RuntimeError "cannot convert into a
+// message structure while another conversion reads or writes it", each
+// before it changes anything:
 //
-// Refused: a conversion from Python by a converter of this library into
-// bytes that overlap a structure which a converter of this library is
-// reading or writing, in this thread or another. Not refused: a conversion
-// by another package's converter (std_msgs' Header converter into X.header
-// while this package's converter fills X, another thread's
-// unique_identifier_msgs converter into a goal_id), whose frames are kept in
-// that package's library, and a conversion into an element of a sequence
-// reached through a pointer the caller computed, which lies outside the
-// structure's bytes. Neither reaches freed memory: a message sequence being
-// filled is a record of the converter's own, a primitive sequence is renewed
-// only once its Python code has run, and a message list being read is
-// checked again after each element. The outer conversion then succeeds, and
-// each member holds what was converted into it last.
+// - A conversion from Python by a converter of this library into bytes that
+//   overlap a structure which a converter of this library is reading or
+//   writing, in this thread or another. A converter that the helpers call
+//   directly for a nested member or a sequence element is no re-entry: the
+//   helpers announce that call, and the converter recognizes it by address
+//   and function. A conversion by another package's converter into the
+//   structure (std_msgs' Header converter into X.header while this
+//   package's converter fills X) is not refused: that alone frees nothing
+//   the outer conversion uses.
+// - Releasing storage in which a conversion is running. A converter may be
+//   called on an element of a sequence, through a pointer the caller read
+//   from the owner's record: that element lies in the owner's element
+//   array, outside the owner's bytes. Before a conversion releases a
+//   sequence's elements (a primitive or string sequence renewed, a message
+//   sequence's old record replaced by the filled one), it checks that no
+//   conversion in progress lies in what they own (the element array, and
+//   for messages what every element owns in turn); if one does, the
+//   conversion fails and the member keeps what it held.
+//
+// The frames of every conversion library built with these helpers (this
+// package's and the nested packages') are kept in one list per process,
+// guarded by the interpreter lock and found through the interpreter's
+// dictionary, so that the release check sees a conversion by another
+// package's converter (geometry_msgs' Point32 converter on an element of a
+// polygon inside this package's structure) as well as its own. A message
+// sequence being filled is a record of the converter's own, a primitive
+// sequence is renewed only once its Python code has run, and a message list
+// being read is checked again after each element, so no conversion reaches
+// freed memory through a converter built with these helpers.
 typedef struct pyconv_frame
 {
   const char * begin;
   const char * end;
+  const void * library;  // the conversion library whose converter opened it
+  struct pyconv_frame ** list;  // the list it is kept in
   struct pyconv_frame * prev;
   struct pyconv_frame * next;
 } pyconv_frame;

@@ -121,6 +121,77 @@ def api(name, package='talvoren_protocol'):
     return Api(by_class(name, package))
 
 
+# ---- Reaching into a structure through the C introspection tables ----
+
+class _TypeSupport(ctypes.Structure):
+    _fields_ = [('typesupport_identifier', ctypes.c_char_p), ('data', ctypes.c_void_p), ('func', ctypes.c_void_p)]
+
+
+class _Member(ctypes.Structure):
+    _fields_ = [
+        ('name_', ctypes.c_char_p), ('type_id_', ctypes.c_uint8), ('string_upper_bound_', ctypes.c_size_t),
+        ('members_', ctypes.c_void_p), ('is_array_', ctypes.c_bool), ('array_size_', ctypes.c_size_t),
+        ('is_upper_bound_', ctypes.c_bool), ('offset_', ctypes.c_uint32), ('default_value_', ctypes.c_void_p),
+        ('size_function', ctypes.c_void_p), ('get_const_function', ctypes.c_void_p),
+        ('get_function', ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)),
+        ('fetch_function', ctypes.c_void_p), ('assign_function', ctypes.c_void_p),
+        ('resize_function', ctypes.CFUNCTYPE(ctypes.c_bool, ctypes.c_void_p, ctypes.c_size_t))]
+
+
+class _Members(ctypes.Structure):
+    _fields_ = [
+        ('message_namespace_', ctypes.c_char_p), ('message_name_', ctypes.c_char_p),
+        ('member_count_', ctypes.c_uint32), ('size_of_', ctypes.c_size_t),
+        ('members_', ctypes.POINTER(_Member)), ('init_function', ctypes.c_void_p),
+        ('fini_function', ctypes.c_void_p)]
+
+
+_introspection_libraries = {}
+
+
+def _member_table(c_type):
+    """The C introspection member table of a structure, by its C type name
+    (its package's handle getter fills the nested types' handles)."""
+    package = c_type.split('__')[0]
+    if package not in _introspection_libraries:
+        _introspection_libraries[package] = ctypes.CDLL(PATHS['libraries'][package]['introspection_c'])
+    getter = getattr(_introspection_libraries[package],
+                     'rosidl_typesupport_introspection_c__get_message_type_support_handle__' + c_type)
+    getter.restype = ctypes.POINTER(_TypeSupport)
+    return ctypes.cast(getter().contents.data, ctypes.POINTER(_Members)).contents
+
+
+def _member(c_type, name):
+    table = _member_table(c_type)
+    for i in range(table.member_count_):
+        if table.members_[i].name_.decode() == name:
+            return table.members_[i]
+    raise KeyError(f'{c_type}.{name}')
+
+
+def _nested_c_type(member):
+    table = ctypes.cast(ctypes.cast(member.members_, ctypes.POINTER(_TypeSupport)).contents.data,
+                        ctypes.POINTER(_Members)).contents
+    return table.message_namespace_.decode() + '__' + table.message_name_.decode()
+
+
+def address(structure, message, path):
+    """The address of what `path` names in the structure at `message`:
+    members and sequence elements, as in 'data[1].polygon.points[0]'. An
+    element is reached through its sequence's get accessor, as a caller
+    that reads the owner's record would."""
+    c_type, at = structure.c_type, message
+    for step in path.split('.'):
+        name, _, index = step.partition('[')
+        member = _member(c_type, name)
+        at += member.offset_
+        if index:
+            at = member.get_function(at, int(index.rstrip(']')))
+        if member.members_:
+            c_type = _nested_c_type(member)
+    return at
+
+
 def replace_class(monkeypatch, cls, after_init):
     """Puts a subclass of `cls`, under its name and module, into its module,
     where convert_to_py's class lookup finds it; its constructor runs

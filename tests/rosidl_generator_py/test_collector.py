@@ -7,6 +7,10 @@ here (threshold 1). This file runs under valgrind too."""
 import array
 import contextlib
 import gc
+import json
+import os
+import subprocess
+import sys
 
 import pytest
 
@@ -113,3 +117,57 @@ def test_a_list_being_filled_is_not_found():
             back = api.to_py(message)
     assert lists_read
     assert back == obj
+
+
+REFUSED = 'cannot convert into a message structure while another conversion reads or writes it'
+
+
+def first_to_py_call_on_an_element():
+    """Run in a new process: the first conversion to Python that the process
+    makes is one of ObjectList.data[1] (100,000 features), through a
+    pointer read from the owner's record. Its allocations run collections;
+    once the collector shows the Object being made, the hook converts into
+    the owner at every collection, which would release the element array
+    being read. Returns what the hook's conversions gave and whether the
+    object made is the element's."""
+    owner, element = pyconv_harness.api('ObjectList'), pyconv_harness.api('Object')
+    object_class = element.python_class
+    original = owner.python_class()
+    original.data = [object_class(), object_class()]
+    original.data[1].features = array.array('d', range(100_000))
+    original.data[1].cls = 2
+    outcomes, known = [], {id(o) for o in original.data}
+    with owner.message() as message:
+        assert owner.from_py(original, message)
+        target = pyconv_harness.address(owner.structure, message, 'data[1]')
+
+        def convert_into_the_owner():
+            if not outcomes and not any(type(o) is object_class and id(o) not in known
+                                        for o in gc.get_objects(generation=0)):
+                return
+            try:
+                owner.from_py(owner.python_class(), message)
+                outcomes.append('converted')
+            except RuntimeError as error:
+                outcomes.append(str(error))
+        with collector_hook(convert_into_the_owner):
+            back = element.to_py(target)
+        return {'outcomes': outcomes, 'same': back == original.data[1]}
+
+
+def test_a_collection_in_the_first_to_python_call_cannot_release_the_element_being_read():
+    """The first conversion to Python in a process readies what it lends the
+    C data through; that, like every tracked allocation, may run a
+    collection, and Python code there that converts into the owner is
+    refused while the element is read."""
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
+    result = subprocess.run([sys.executable, os.path.abspath(__file__), 'first_to_py_call_on_an_element'],
+                            env=env, capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    report = json.loads(result.stdout)
+    assert report['outcomes'] and report['outcomes'][0] == REFUSED
+    assert report['same']
+
+
+if __name__ == '__main__':
+    print(json.dumps(globals()[sys.argv[1]]()))

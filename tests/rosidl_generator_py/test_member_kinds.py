@@ -235,7 +235,17 @@ def test_a_message_list_that_an_element_empties_during_the_conversion_fails():
         stored('sequence<talvoren_protocol/msg/DectObject2D>', objects)
 
 
-# A sequence kind's element size, an item that converts and one that fails.
+# Fixed-size arrays: a structure that is the array alone (UUID: 16 bytes, so
+# a seventeenth byte would land past its block) and one of doubles.
+FIXED_ARRAYS = {
+    'uint8[16]': ('unique_identifier_msgs', 'UUID', 'uuid', 'B', 16),
+    'float64[36]': ('geometry_msgs', 'PoseWithCovariance', 'covariance', 'd', 36),
+}
+
+
+
+# A sequence kind's element size, an item that converts and one that fails;
+# a fixed-size array's item that converts and one that fails.
 FAILING_ITEMS = {
     'sequence<bool>': (1, True, 1),
     'sequence<int8>': (1, 5, 2.5),
@@ -245,29 +255,34 @@ FAILING_ITEMS = {
     'sequence<uint32>': (4, 5, 2.5),
     'sequence<float32>': (4, 1.5, 2),
     'sequence<float64>': (8, 1.5, 2),
+    'uint8[16]': (1, 100, 2.5),
+    'float64[36]': (8, 100.5, 2),
 }
+
 
 @pytest.mark.parametrize('type_text', FAILING_ITEMS)
 def test_a_failing_item_leaves_the_elements_from_it_on_at_zero(type_text):
+    """A renewed sequence's elements start at zero; a fixed-size array holds
+    what it held before (1, 2, ...), and none of that may stay behind the
+    failing item."""
     element_size, good, bad = FAILING_ITEMS[type_text]
-    class_name, member = MEMBERS[type_text]
-    api = pyconv_harness.api(class_name)
+    if type_text in FIXED_ARRAYS:
+        package, class_name, member, typecode, count = FIXED_ARRAYS[type_text]
+    else:
+        (class_name, member), package, typecode, count = MEMBERS[type_text], 'talvoren_protocol', None, 64
+    api = pyconv_harness.api(class_name, package)
     obj = api.python_class()
-    setattr(obj, member, [good, good, bad] + [good] * 61)
     with api.message() as message:
-        pyconv_harness.leave_garbage(64 * element_size)
+        if typecode:
+            setattr(obj, member, array.array(typecode, range(1, count + 1)))
+            assert api.from_py(obj, message)
+        else:
+            pyconv_harness.leave_garbage(count * element_size)
+        setattr(obj, member, [good, good, bad] + [good] * (count - 3))
         with pytest.raises(TypeError):
             api.from_py(obj, message)
         back = getattr(api.to_py(message), member)
-    assert list(back) == [good, good] + [0] * 62
-
-
-# Fixed-size arrays: a structure that is the array alone (UUID: 16 bytes, so
-# a seventeenth byte would land past its block) and one of doubles.
-FIXED_ARRAYS = {
-    'uint8[16]': ('unique_identifier_msgs', 'UUID', 'uuid', 'B', 16),
-    'float64[36]': ('geometry_msgs', 'PoseWithCovariance', 'covariance', 'd', 36),
-}
+    assert list(back) == [good, good] + [0] * (count - 2)
 
 
 def fixed_array_inputs(typecode, count):

@@ -251,3 +251,135 @@ def test_another_thread_cannot_convert_into_a_structure_being_filled():
         thread.join()
         assert outcomes == {'same': REFUSED, 'other': True}
         assert api.to_py(message) == goal_with_points(api.python_class(), point)
+
+
+# ---- Conversions on sequence elements ----
+#
+# A converter may be called on an element of a sequence, through a pointer
+# read from the owner's record; the element lies in the owner's element
+# array, outside the owner's bytes. Python code that this conversion runs
+# and that converts into the owner would release that array: the
+# conversion into the owner is refused instead, and the owner keeps it.
+
+def new(name, package='talvoren_protocol', **values):
+    obj = pyconv_harness.api(name, package).python_class()
+    for member, value in values.items():
+        setattr(obj, member, value)
+    return obj
+
+
+def hooked_new(hook, attribute, name, package='talvoren_protocol', **values):
+    """An object of `name`'s class whose `attribute` getter runs `hook`."""
+    obj = hooked(pyconv_harness.api(name, package).python_class, attribute, hook)
+    for member, value in values.items():
+        setattr(obj, member, value)
+    return obj
+
+
+def points32(*xs):
+    return [new('Point32', 'geometry_msgs', x=x, y=-x, z=0.5) for x in xs]
+
+
+def object_list():
+    """An ObjectList whose second object holds 100,000 features and a
+    polygon of three points."""
+    return new('ObjectList', data=[
+        new('Object', cls=1, features=array.array('d', [0.5] * 4)),
+        new('Object', cls=2, features=array.array('d', range(100_000)),
+            polygon=new('Polygon', 'geometry_msgs', points=points32(1.0, 2.0, 3.0)))])
+
+
+# owner, how the owner is filled, where the element lies, the element's
+# structure (class, package), the element given with its getter hooked, and
+# what the owner's object looks like once that element was converted
+ELEMENTS_FROM_PY = {
+    'message element': (
+        'CoveredPoints', lambda o: setattr(o, 'covered_points', [point(1.0), point(2.0), point(3.0)]),
+        'covered_points[1]', ('Point2D', 'talvoren_protocol'),
+        lambda hook: hooked_point(7.0, hook),
+        lambda o: o.covered_points.__setitem__(1, point(7.0))),
+    "message element of another package's sequence inside an element": (
+        'ObjectList', lambda o: setattr(o, 'data', object_list().data),
+        'data[1].polygon.points[1]', ('Point32', 'geometry_msgs'),
+        lambda hook: hooked_new(hook, 'x', 'Point32', 'geometry_msgs', x=7.0, y=8.0, z=9.0),
+        lambda o: o.data[1].polygon.points.__setitem__(1, new('Point32', 'geometry_msgs', x=7.0, y=8.0, z=9.0))),
+    'string element (a std_msgs String over it)': (
+        'RobotEvent', lambda o: setattr(o, 'params', ['a', 'b', 'c']),
+        'params[1]', ('String', 'std_msgs'),
+        lambda hook: hooked_new(hook, 'data', 'String', 'std_msgs', data='seven'),
+        lambda o: o.params.__setitem__(1, 'seven')),
+    'primitive elements (a UUID over 16 of them)': (
+        'TOF', lambda o: setattr(o, 'is_valid', array.array('B', range(48))),
+        'is_valid[16]', ('UUID', 'unique_identifier_msgs'),
+        lambda hook: hooked_new(hook, 'uuid', 'UUID', 'unique_identifier_msgs',
+                                uuid=array.array('B', range(100, 116))),
+        lambda o: o.is_valid.__setitem__(slice(16, 32), array.array('B', range(100, 116)))),
+}
+
+
+@pytest.mark.parametrize('let_pass', [False, True], ids=['swallowed', 'raised'])
+@pytest.mark.parametrize('case', ELEMENTS_FROM_PY)
+def test_converting_into_the_owner_of_an_element_being_filled_is_refused(case, let_pass):
+    owner_name, fill, path, (element_name, element_package), hooked_element, converted = ELEMENTS_FROM_PY[case]
+    owner, element = pyconv_harness.api(owner_name), pyconv_harness.api(element_name, element_package)
+    original = owner.python_class()
+    fill(original)
+    with owner.message() as message:
+        assert owner.from_py(original, message)
+        into = Into(owner, message, let_pass)
+        target = pyconv_harness.address(owner.structure, message, path)
+        if let_pass:
+            with pytest.raises(RuntimeError, match=f'^{REFUSED}$'):
+                element.from_py(hooked_element(into), target)
+            expected = original  # the getter failed before the element changed
+        else:
+            assert element.from_py(hooked_element(into), target)
+            expected = owner.python_class()
+            fill(expected)
+            converted(expected)
+        assert into.outcomes and set(into.outcomes) == {REFUSED}
+        # the refused conversion changed members before the sequence; the
+        # sequence still holds the element array, with what went into it
+        back = owner.to_py(message)
+        member = path.split('[')[0]
+        assert getattr(back, member) == getattr(expected, member)
+        assert owner.from_py(owner.python_class(), message)  # the frames are closed
+
+
+def replace_class_of(monkeypatch, name, package, hook):
+    pyconv_harness.replace_class(monkeypatch, pyconv_harness.api(name, package).python_class, lambda obj: hook())
+
+
+# owner, how it is filled, where the element lies, the element's structure
+ELEMENTS_TO_PY = {
+    'message element': ('ObjectList', object_list, 'data[1]', ('Object', 'talvoren_protocol')),
+    "message element of another package's sequence inside an element": (
+        'ObjectList', object_list, 'data[1].polygon.points[1]', ('Point32', 'geometry_msgs')),
+    'string element (a std_msgs String over it)': (
+        'RobotEvent', lambda: new('RobotEvent', params=['a', 'b', 'c']), 'params[1]', ('String', 'std_msgs')),
+}
+
+
+@pytest.mark.parametrize('let_pass', [False, True], ids=['swallowed', 'raised'])
+@pytest.mark.parametrize('case', ELEMENTS_TO_PY)
+def test_converting_into_the_owner_of_an_element_being_read_is_refused(case, let_pass, monkeypatch):
+    owner_name, fill, path, (element_name, element_package) = ELEMENTS_TO_PY[case]
+    owner, element = pyconv_harness.api(owner_name), pyconv_harness.api(element_name, element_package)
+    original = fill()
+    with owner.message() as message:
+        assert owner.from_py(original, message)
+        target = pyconv_harness.address(owner.structure, message, path)
+        expected = values(element.to_py(target))
+        into = Into(owner, message, let_pass)
+        replace_class_of(monkeypatch, element_name, element_package, into)
+        if let_pass:
+            with pytest.raises(RuntimeError, match=f'^{REFUSED}$'):
+                element.to_py(target)
+        else:
+            assert values(element.to_py(target)) == expected
+        assert into.outcomes and set(into.outcomes) == {REFUSED}
+        monkeypatch.undo()
+        assert values(element.to_py(target)) == expected
+        back = owner.to_py(message)
+        member = path.split('[')[0]
+        assert getattr(back, member) == getattr(original, member)

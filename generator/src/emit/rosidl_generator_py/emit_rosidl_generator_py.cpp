@@ -197,9 +197,82 @@ void emit_structure(const Universe& u, const Structure& s, Printer& p) {
   )", v);
 }
 
+// --- what a message element owns, for the check before its sequence is released ---
+
+// Name of the static table of what one structure owns outside its bytes.
+std::string owned_by_name(const Structure& s) { return "owned_by__" + s.c_name(); }
+
+// Whether a structure owns anything outside its own bytes: a sequence, or a
+// nested member that does. Remembered per structure.
+class Ownership {
+ public:
+  explicit Ownership(const Universe& u) : u_(u) {}
+
+  bool owns_storage(const Structure& s) {
+    auto known = owns_.find(&s);
+    if (known != owns_.end()) return known->second;
+    bool owns = false;
+    for (const auto& f : s.fields) {
+      if (f.cardinality == Cardinality::Sequence) owns = true;
+      if (f.type.is_nested && f.cardinality != Cardinality::Sequence && owns_storage(u_.nested(f.type))) {
+        if (f.cardinality == Cardinality::Array) unsupported(f);
+        owns = true;
+      }
+    }
+    owns_[&s] = owns;
+    return owns;
+  }
+
+  // "&owned_by__<type>" for a structure that owns storage, else "NULL".
+  std::string table_of(const Structure& s) { return owns_storage(s) ? "&" + owned_by_name(s) : "NULL"; }
+
+  // Appends `s` and every structure whose table its table names, each
+  // after those its own table names, once.
+  void collect(const Structure& s, std::vector<const Structure*>& order) {
+    if (!owns_storage(s) || !listed_.insert(&s).second) return;
+    for (const auto& f : s.fields)
+      if (f.type.is_nested) collect(u_.nested(f.type), order);
+    order.push_back(&s);
+  }
+
+ private:
+  const Universe& u_;
+  std::map<const Structure*, bool> owns_;
+  std::set<const Structure*> listed_;
+};
+
+// The table of what one structure owns outside its bytes: its sequences
+// (record offset, element size, what an element owns) and its nested
+// members that own something (offset, 0, what they own).
+void emit_owned_by(const Universe& u, const Structure& s, Ownership& ownership, Printer& p) {
+  std::vector<std::string> rows;
+  for (const auto& f : s.fields) {
+    Vars v = {{"type", s.c_name()}, {"name", f.name}};
+    if (f.cardinality == Cardinality::Sequence) {
+      v["element"] = c_element_type(f.type);
+      v["owns"] = f.type.is_nested ? ownership.table_of(u.nested(f.type)) : "NULL";
+      rows.push_back(render("{offsetof($type$, $name$), sizeof($element$), $owns$},", v));
+    } else if (f.type.is_nested && ownership.owns_storage(u.nested(f.type))) {
+      v["owns"] = ownership.table_of(u.nested(f.type));
+      rows.push_back(render("{offsetof($type$, $name$), 0, $owns$},", v));
+    }
+  }
+  p.emit(R"(
+    // What a $type$ owns outside its own bytes.
+    static const pyconv_storage_member $table$__members[] = {
+      $rows$
+    };
+    static const pyconv_storage_type $table$ = {$count$, $table$__members};
+
+  )", {{"type", s.c_name()},
+       {"table", owned_by_name(s)},
+       {"rows", join(rows, "\n")},
+       {"count", std::to_string(rows.size())}});
+}
+
 // The record that describes one message type used as a sequence element,
 // with its sequence initializer and finalizer.
-void emit_sequence_type(const Structure& element, Printer& p) {
+void emit_sequence_type(const Structure& element, Ownership& ownership, Printer& p) {
   p.emit(R"(
     // Sequences of $type$.
     static bool
@@ -221,10 +294,12 @@ void emit_sequence_type(const Structure& element, Printer& p) {
       fini__$type$__Sequence,
       $from_py$,
       $to_py$,
+      $owns$,
     };
 
   )", {{"type", element.c_name()},
        {"record", sequence_type_name(element)},
+       {"owns", ownership.table_of(element)},
        {"from_py", from_py(element)},
        {"to_py", to_py(element)}});
 }
@@ -273,7 +348,13 @@ void emit_file(const Universe& u, const InterfaceFile& file, OutputSet& out) {
       $declarations$
     )", {{"declarations", declarations}});
   }
-  for (const auto& [name, element] : elements) emit_sequence_type(*element, p);
+  // What the elements of the message sequences own, so that a conversion
+  // can see whether another one runs there before it releases them.
+  Ownership ownership(u);
+  std::vector<const Structure*> owners;
+  for (const auto& [name, element] : elements) ownership.collect(*element, owners);
+  for (const Structure* s : owners) emit_owned_by(u, *s, ownership, p);
+  for (const auto& [name, element] : elements) emit_sequence_type(*element, ownership, p);
   for (const auto& s : file.structures) emit_structure(u, s, p);
 }
 
