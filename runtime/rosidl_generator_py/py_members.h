@@ -171,13 +171,17 @@ PYCONV_INTERNAL bool pyconv_from_message(
 // The member is renewed only once its Python code (attribute, iteration,
 // __len__) has run, with its elements at zero until they are stored (code
 // that a collection runs meanwhile sees nothing the heap held). When an
-// item fails, the elements from it on are zero (false for booleans).
+// item fails, the elements from it on are zero (false for booleans). A
+// conversion running in the old elements refuses the renewal (the member
+// keeps them).
 PYCONV_INTERNAL bool pyconv_from_primitive_sequence(
   PyObject * pymsg, const char * name, pyconv_kind kind, void * sequence);
-// A fixed-size array of `count` primitives, filled in place.
+// A fixed-size array of `count` primitives, filled in place. When an item
+// fails, the elements from it on are zero.
 PYCONV_INTERNAL bool pyconv_from_primitive_array(
   PyObject * pymsg, const char * name, pyconv_kind kind, void * array, size_t count);
-// A sequence of strings.
+// A sequence of strings, renewed once its Python code has run (refused, as
+// for primitives, while a conversion runs in the old array).
 PYCONV_INTERNAL bool pyconv_from_string_sequence(
   PyObject * pymsg, const char * name, void * sequence);
 // A sequence of messages of the given type. Each element's converter runs
@@ -185,7 +189,9 @@ PYCONV_INTERNAL bool pyconv_from_string_sequence(
 // takes the member's place at the end (what the member holds then is
 // released): nothing that Python code does to the member can free what is
 // being filled. On failure the member gets the partly filled record, whose
-// elements after the failing one are as initialized.
+// elements after the failing one are as initialized. When a conversion runs
+// in what the member holds at the end (its elements, or what they own), the
+// filled record is released instead and the member keeps what it holds.
 PYCONV_INTERNAL bool pyconv_from_message_sequence(
   PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type, void * sequence);
 
