@@ -9,6 +9,7 @@ import contextlib
 import gc
 import json
 import os
+import shlex
 import subprocess
 import sys
 
@@ -161,7 +162,9 @@ def test_a_collection_in_the_first_to_python_call_cannot_release_the_element_bei
     collection, and Python code there that converts into the owner is
     refused while the element is read."""
     env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
-    result = subprocess.run([sys.executable, os.path.abspath(__file__), 'first_to_py_call_on_an_element'],
+    # under valgrind, the child runs under it too
+    wrapper = shlex.split(os.environ.get('PYCONV_CHILD_WRAPPER', ''))
+    result = subprocess.run(wrapper + [sys.executable, os.path.abspath(__file__), 'first_to_py_call_on_an_element'],
                             env=env, capture_output=True, text=True)
     assert result.returncode == 0, result.stderr
     report = json.loads(result.stdout)
