@@ -553,8 +553,9 @@ TEST(GeneratorErrors, FailedRunLeavesEarlierOutputUntouched)
 }
 
 // Package names that C++, Python or the generated code's headers reserve,
-// or that name a Python module the generated package could not be imported
-// beside, stop the run before any file is read.
+// that name a Python module the generated package could not be imported
+// beside, or that the package's C++ namespace cannot take, stop the run
+// before any file is read.
 TEST(GeneratorErrors, ReservedPackageNamesAreRefused)
 {
   struct Case {
@@ -565,6 +566,8 @@ TEST(GeneratorErrors, ReservedPackageNamesAreRefused)
     {"class", "package name 'class' is a keyword of C++ and Python"},
     {"linux", "package name 'linux' is a macro of the C and C++ headers the generated code includes"},
     {"array", "package name 'array' is a Python module that the generated Python imports"},
+    {"int32_t", "package name 'int32_t' is declared at global scope by the C++ headers the generated code includes"},
+    {"msg", "package name 'msg' is a namespace that the generated C++ code names types through"},
   };
   Tree tree;
   tree.add("msg/Good.msg", kGood);
