@@ -9,9 +9,14 @@
         compile theirs), the keywords of C, C++ and Python (Python's from its
         keyword module), the Python modules a package cannot be named after
         (those the generated Python imports, the interpreter's built-in
-        modules and those it has loaded at start-up). Every one must be
-        refused by the generator binary, where it is written: as a member
-        name, an interface name or a package name.
+        modules and those it has loaded at start-up), and the names a
+        package's C++ namespace cannot take (the compiler's verdict on
+        `namespace NAME {}` after the C++ support's headers for every name
+        in them, and on a whole package named by each namespace that could
+        be reopened). Every one must be refused by the generator binary,
+        where it is written: as a member name, an interface name or a
+        package name; and every name the C++ namespace can take must be
+        accepted as a package name, unless refused for another reason.
 
     check_names.py CONFIG accepted
         A package whose names are not refused but look risky (local names
@@ -74,6 +79,13 @@ FAMILY_SOURCES = {
 # string literals.
 TYPE_NAME_FAMILIES = ("message_classes_cpp", "typesupport_introspection_cpp", "typesupport_fastrtps_cpp")
 
+# The families whose code opens the package's name as a C++ namespace
+# (`namespace probe_pkg::msg`) and names its types through it, and among
+# them those whose translation units include the others' headers (the
+# classes are headers only).
+NAMESPACE_FAMILIES = TYPE_NAME_FAMILIES
+NAMESPACE_UNITS = ("typesupport_introspection_cpp", "typesupport_fastrtps_cpp")
+
 # The stand-in packages whose types the small packages nest.
 DEPENDENCIES = ("builtin_interfaces", "unique_identifier_msgs", "std_msgs", "action_msgs")
 
@@ -104,6 +116,15 @@ PROBE_PACKAGE = {
     "msg/Inner.msg": "int32 x\n",
     "srv/Ask.srv": "string question\n---\nInner answer\n",
     "action/Go.action": "int32 goal\n---\nint32 result\n---\nint32 feedback\n",
+}
+
+# The package generated under each namespace name that the C++ code could
+# reopen: a message, a service and an action, whose code names its own
+# types, another package's and the support's through their namespaces.
+NAMESPACE_PACKAGE = {
+    "msg/Inner.msg": "int32 x\nstring s\nbuiltin_interfaces/Time[] times\n",
+    "srv/Ask.srv": "string question\n---\nInner answer\n",
+    "action/Go.action": "Inner goal\n---\nInner[] result\n---\nint32 feedback\n",
 }
 
 # Names that look risky but break nothing: local names of the generated
@@ -250,6 +271,140 @@ def collect_macros(config, out):
     return macros
 
 
+PACKAGE_SHAPE = re.compile(r"[a-z][A-Za-z0-9_]*")
+IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+# string and character literals, whose words are not names
+LITERAL = re.compile(r"\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'")
+PROBE_ERROR = re.compile(r"^[^:]*probe\.cpp:(\d+):\d+: error:", re.M)
+
+
+def run_probe(command, probe, lines, after):
+    """Compiles `probe` with `lines` appended after its first `after` lines;
+    returns the lines (1 for the first of `lines`) that the compiler refuses."""
+    with open(probe, "a") as f:
+        f.write("\n".join(lines) + "\n")
+    result = subprocess.run(command, capture_output=True, text=True)
+    return {int(n) - after for n in PROBE_ERROR.findall(result.stderr)}
+
+
+def global_conflicts(config, out, excluded):
+    """Names that a package's C++ namespace cannot take in the families that
+    open it, as the compiler decides.
+
+    Per family of C++ support (whose units include the classes' headers), a
+    unit that includes every header its generated sources include is
+    preprocessed; each identifier in it with the shape of a package name is
+    a candidate (what does not occur there, they cannot declare). The
+    compiler tries each as `namespace NAME {}` after those headers: it
+    refuses the names they declare at global scope as anything but a
+    namespace (types, typedefs, functions, variables, enumerators). A
+    namespace of the headers (`namespace alias = ::NAME;` compiles) or one
+    the generated code opens can be reopened, so whether it breaks the code
+    depends on what the code writes inside it: a package of that name is
+    generated and its C++ compiled. Returns the names declared at global
+    scope, the namespaces whose package does not compile, the candidates
+    that break nothing, and the namespaces whose package compiles."""
+    keywords = set(CPP_KEYWORDS) | set(C_KEYWORDS)
+    sources = {family: family_sources(out, family) for family in NAMESPACE_UNITS}
+
+    def probe(family):
+        with tempfile.TemporaryDirectory() as tmp:
+            includes = dict.fromkeys(line for source in sources[family]
+                                     for line in Path(source).read_text().splitlines()
+                                     if line.startswith("#include"))
+            path = Path(tmp) / "probe.cpp"
+            path.write_text("".join(f"{line}\n" for line in includes))
+            listing = run_all([compile_command(config, family, out, str(path), ["-E", "-P"])])[0]
+            text = LITERAL.sub(" ", listing)
+            names = sorted({n for n in IDENTIFIER.findall(text)
+                            if PACKAGE_SHAPE.fullmatch(n) and usable(n) and n not in keywords | excluded})
+            opened = sorted({n for n in re.findall(r"\bnamespace[ \t]+(\w+)", text) if n in names})
+            # the aliases first: each namespace line declares its name
+            lines = [f"namespace probe_alias_{i} = ::{n};" for i, n in enumerate(opened)] + \
+                    [f"namespace {n} {{}}" for n in names]
+            refused = run_probe(compile_command(config, family, out, str(path),
+                                                ["-fsyntax-only", "-fmax-errors=0", "-w"]), path, lines,
+                                len(includes))
+        namespaces = {n for i, n in enumerate(opened, start=1) if i not in refused}
+        conflicts = {names[i - 1 - len(opened)] for i in refused if i > len(opened)}
+        return set(names), conflicts, namespaces
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        results = list(pool.map(probe, NAMESPACE_UNITS))
+    candidates = set().union(*(n for n, _, _ in results))
+    conflicts = set().union(*(c for _, c, _ in results))
+    namespaces = set().union(*(n for _, _, n in results))
+    # the namespaces the generated code opens (the package's own aside)
+    for source in (source for family in NAMESPACE_UNITS for source in sources[family]):
+        for match in re.finditer(r"^namespace[ \t]+([\w:]+)", Path(source).read_text(), re.M):
+            namespaces |= {n for n in match.group(1).split("::") if PACKAGE_SHAPE.fullmatch(n) and usable(n)}
+    namespaces = sorted(namespaces - excluded - keywords - conflicts)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        whole = dict(zip(namespaces, pool.map(lambda n: package_compiles(config, n), namespaces)))
+    broken = {n for n, compiles in whole.items() if not compiles}
+    return conflicts, broken, candidates - conflicts - broken, sorted(n for n, compiles in whole.items() if compiles)
+
+
+# The name the small package is generated under before it is renamed: the
+# generator may refuse the name being tried.
+PLACEHOLDER = "zzprobe"
+
+
+def generate_renamed(config, name, out):
+    """Writes below `out` the C++ families' sources of the small package as
+    the generator writes them under the package name `name`: generated under
+    PLACEHOLDER, which is then replaced in every path and text (as written
+    and in capitals, as include guards have it). Only the order of includes
+    can differ from the generator's own (it sorts them by path)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        root, written = Path(tmp) / PLACEHOLDER, Path(tmp) / "out"
+        write_package(root, NAMESPACE_PACKAGE)
+        generate(config, PLACEHOLDER, root, written, NAMESPACE_FAMILIES)
+        for path in sorted(p for p in written.rglob("*") if p.is_file()):
+            relative = str(path.relative_to(written)).replace(PLACEHOLDER, name)
+            text = path.read_text().replace(PLACEHOLDER, name).replace(PLACEHOLDER.upper(), name.upper())
+            (out / relative).parent.mkdir(parents=True, exist_ok=True)
+            (out / relative).write_text(text)
+
+
+def package_compiles(config, name):
+    """Whether the C++ support's units of a small package (which include the
+    classes' headers), generated under the package name `name`, compile;
+    stops at the first that does not."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = Path(tmp) / "out"
+        generate_renamed(config, name, out)
+        jobs = [compile_command(config, family, out, source, ["-fsyntax-only"])
+                for family in NAMESPACE_UNITS for source in family_sources(out, family)]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            runs = [pool.submit(subprocess.run, job, capture_output=True) for job in jobs]
+            for run in concurrent.futures.as_completed(runs):
+                if run.result().returncode != 0:
+                    for other in runs:
+                        other.cancel()
+                    return False
+        return True
+
+
+def check_renaming(config):
+    """The renamed sources are those the generator writes under the name
+    itself (for a name it accepts), but for the order of their includes."""
+    with tempfile.TemporaryDirectory() as tmp:
+        direct, renamed = Path(tmp) / "direct", Path(tmp) / "renamed"
+        write_package(Path(tmp) / "probe_ns", NAMESPACE_PACKAGE)
+        generate(config, "probe_ns", Path(tmp) / "probe_ns", direct, NAMESPACE_FAMILIES)
+        generate_renamed(config, "probe_ns", renamed)
+        def read(top):
+            files = {}
+            for path in (p for p in top.rglob("*") if p.is_file()):
+                lines = path.read_text().splitlines()
+                files[str(path.relative_to(top))] = (sorted(l for l in lines if l.startswith("#include")),
+                                                     [l for l in lines if not l.startswith("#include")])
+            return files
+        if read(direct) != read(renamed):
+            sys.exit("the renamed package differs from the one generated under its name: the check is broken")
+
+
 def python_modules(config, out):
     """Modules a package cannot be named after: what the generated Python imports
     (but the packages themselves), the built-in modules, and the modules the
@@ -301,6 +456,10 @@ def check_reserved(config):
         generate(config, "probe_pkg", root, out, [*FAMILY_SOURCES, "python_classes"])
         macros = collect_macros(config, out)
         modules = python_modules(config, out)
+        own = {"probe_pkg", *DEPENDENCIES}
+        check_renaming(config)
+        declared, namespaces, harmless, reopened = global_conflicts(
+            config, out, set().union(*macros.values()) | own)
 
     every_macro = set().union(*macros.values())
     type_macros = set().union(*(macros[f] for f in TYPE_NAME_FAMILIES))
@@ -316,10 +475,13 @@ def check_reserved(config):
     names = {
         "member": sorted(lowercase(every_macro | keywords)),
         "type": sorted(type_shaped(type_macros | python_keywords) | templates),
-        "package": sorted(lowercase(every_macro | keywords | modules)),
+        "package": sorted(lowercase(every_macro | keywords | modules) | declared | namespaces),
     }
+    print(f"package names the C++ namespace cannot take: {len(declared)} declared at global scope by the "
+          f"headers, {len(namespaces)} namespaces whose package does not compile ({' '.join(sorted(namespaces))})")
     # the collection itself must have worked: a few names every toolchain has
-    for kind, must in (("member", "errno"), ("member", "async"), ("type", "NULL"), ("package", "array")):
+    for kind, must in (("member", "errno"), ("member", "async"), ("type", "NULL"), ("package", "array"),
+                       ("package", "int32_t"), ("package", "msg")):
         if must not in names[kind]:
             sys.exit(f"the collection found no {kind} name '{must}': it is broken")
 
@@ -330,7 +492,29 @@ def check_reserved(config):
         if missed:
             failed = True
             print(f"  accepted although they break the generated code: {' '.join(missed)}")
-    return 1 if failed else 0
+    # the converse: names the C++ namespace can take (a namespace of the
+    # headers whose package compiles, a name declared only within other
+    # namespaces) stay accepted unless refused for another reason
+    fine = sorted((harmless | set(reopened)) - set(names["package"]))
+    refused = refused_in_one_run(config, fine)
+    print(f"package names the C++ namespace can take: {len(fine)}, among them the reopened namespaces "
+          f"{' '.join(reopened)}; {'all accepted' if not refused else 'refused: ' + refused}")
+    return 1 if failed or refused else 0
+
+
+def refused_in_one_run(config, names):
+    """The generator's refusal when one run is given every name in `names` as
+    a package of one message, or "" when it accepts them all."""
+    if not names:
+        return ""
+    with tempfile.TemporaryDirectory() as tmp:
+        root = Path(tmp) / "pkg"
+        write_package(root, {"msg/Probe.msg": "int32 a\n"})
+        arguments = [argument for name in names for argument in ("--package", f"{name}={root}")]
+        result = subprocess.run(
+            [config["codegen"], *arguments, "--generate", names[0], "--emit", "rosidl_generator_c", "--list"],
+            capture_output=True, text=True)
+        return "" if result.returncode == 0 else result.stderr.strip()
 
 
 # --- names that look risky but are accepted ---------------------------------------

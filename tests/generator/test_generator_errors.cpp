@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -112,15 +113,41 @@ class Tree {
 };
 
 struct BadDefinition {
-  const char * what;
+  std::string what;
   const char * file;      // below the package
   std::string text;
   int line;               // expected in the message
-  const char * message;   // expected after "<file>:<line>: "
+  std::string message;    // expected after "<file>:<line>: "
   const char * families = "rosidl_generator_c";  // what the run emits
   const char * other_file = nullptr;  // a second file of the tree, below the package
   const char * other_text = nullptr;
   const char * other_named = nullptr;  // what the message says after the second file's path
+  const char * third_file = nullptr;  // a third file of the tree, below the package
+  const char * third_text = nullptr;
+};
+
+// Each integer kind with its least and greatest value, which a default may
+// take, and the values just beyond them, which it may not.
+struct IntegerEnds {
+  const char * type;
+  const char * least;
+  const char * greatest;
+  const char * below;
+  const char * above;
+};
+
+const IntegerEnds kIntegerEnds[] = {
+  {"int8", "-128", "127", "-129", "128"},
+  {"uint8", "0", "255", "-1", "256"},
+  {"byte", "0", "255", "-1", "256"},
+  // char holds only the values C's signed char and C++'s unsigned char share
+  {"char", "0", "127", "-1", "128"},
+  {"int16", "-32768", "32767", "-32769", "32768"},
+  {"uint16", "0", "65535", "-1", "65536"},
+  {"int32", "-2147483648", "2147483647", "-2147483649", "2147483648"},
+  {"uint32", "0", "4294967295", "-1", "4294967296"},
+  {"int64", "-9223372036854775808", "9223372036854775807", "-9223372036854775809", "9223372036854775808"},
+  {"uint64", "0", "18446744073709551615", "-1", "18446744073709551616"},
 };
 
 const BadDefinition kBadDefinitions[] = {
@@ -135,19 +162,14 @@ const BadDefinition kBadDefinitions[] = {
     "malformed default value 'nan' for type float64"},
   {"default out of range", "msg/Bad.msg", "uint8 x 300\n", 1, "malformed default value '300' for type uint8"},
   {"fraction for an integer", "msg/Bad.msg", "int32 x 1.5\n", 1, "malformed default value '1.5' for type int32"},
-  // the lower bound of each unsigned kind
-  {"uint8 below zero", "msg/Bad.msg", "uint8 level -1\n", 1, "malformed default value '-1' for type uint8"},
-  {"uint16 below zero", "msg/Bad.msg", "uint16 level -1\n", 1, "malformed default value '-1' for type uint16"},
-  {"uint32 below zero", "msg/Bad.msg", "uint32 level -1\n", 1, "malformed default value '-1' for type uint32"},
-  {"uint64 below zero", "msg/Bad.msg", "uint64 level -1\n", 1, "malformed default value '-1' for type uint64"},
-  {"char below zero", "msg/Bad.msg", "char c -1\n", 1,
-    "default value '-1' for type char is not within 0 to 127"},
-  {"char beyond 127", "msg/Bad.msg", "char c 128\n", 1,
-    "default value '128' for type char is not within 0 to 127"},
-  {"int64 below its range", "msg/Bad.msg", "int64 x -9223372036854775809\n", 1,
-    "malformed default value '-9223372036854775809' for type int64"},
-  {"uint64 beyond 64 bits", "msg/Bad.msg", "uint64 x 18446744073709551616\n", 1,
-    "malformed default value '18446744073709551616' for type uint64"},
+  // (each integer kind just beyond its ends: kIntegerEnds, in bad_definitions())
+  // tokens with a sign, a point or an exponent but no digit
+  {"sign alone", "msg/Bad.msg", "int32 a -\n", 1, "malformed default value '-' for type int32"},
+  {"point alone", "msg/Bad.msg", "float64 b .\n", 1, "malformed default value '.' for type float64"},
+  {"sign and exponent", "msg/Bad.msg", "float32 c -e5\n", 1, "malformed default value '-e5' for type float32"},
+  {"sign and point", "msg/Bad.msg", "float64 d +.\n", 1, "malformed default value '+.' for type float64"},
+  {"point and exponent", "msg/Bad.msg", "float64 e .e1\n", 1, "malformed default value '.e1' for type float64"},
+  {"exponent alone", "msg/Bad.msg", "float32 f e5\n", 1, "malformed default value 'e5' for type float32"},
   {"hex float", "msg/Bad.msg", "float64 x 0x1p3\n", 1, "malformed default value '0x1p3' for type float64"},
   {"infinity", "msg/Bad.msg", "float32 x inf\n", 1, "malformed default value 'inf' for type float32"},
   {"exponent without digits", "msg/Bad.msg", "float64 x 1e+\n", 1, "malformed default value '1e+' for type float64"},
@@ -181,6 +203,10 @@ const BadDefinition kBadDefinitions[] = {
     "malformed default value '1\\x00' for type int32"},
   {"control bytes in a field name", "msg/Bad.msg", "int32 a\x01\x1f\x7f\n", 1,
     "malformed field name 'a\\x01\\x1f\\x7f'"},
+  // bytes from 0x80 up are quoted as they are, and the message goes on to its end
+  {"UTF-8 in a field name", "msg/Bad.msg", "int32 caf\xC3\xA9\n", 1, "malformed field name 'caf\xC3\xA9'"},
+  {"bytes 0x80 and 0xff in a default", "msg/Bad.msg", "int32 a 1\x80\xFF\n", 1,
+    "malformed default value '1\x80\xFF' for type int32"},
   {"duplicate member", "msg/Bad.msg", "int32 a\nstring b\n\nfloat64 a\n", 4, "duplicate member 'a'"},
   {"duplicate member in feedback", "action/Bad.action", "int32 a\n---\nint32 a\n---\nint32 x\nbool x\n", 6,
     "duplicate member 'x'"},
@@ -198,6 +224,11 @@ const BadDefinition kBadDefinitions[] = {
     "'Bad' holds itself through Bad.loops -> Loop.back", "rosidl_generator_c", "msg/Loop.msg", "string s\nBad[] back\n"},
   {"cycle by value, then through a sequence", "msg/Bad.msg", "Loop loop\n", 1,
     "'Bad' holds itself through Bad.loop -> Loop.bads", "rosidl_generator_c", "msg/Loop.msg", "int32 x\nBad[] bads\n"},
+  // a cycle that the walk reaches from a structure outside it: A holds B,
+  // B holds C, C holds B[]
+  {"cycle reached from another structure", "msg/B.msg", "int32 x\nC c\n", 2,
+    "'B' holds itself through B.c -> C.bs", "rosidl_generator_c", "msg/A.msg", "B b\n", nullptr,
+    "msg/C.msg", "B[] bs\n"},
   // two files that give the same generated name; the later one is refused
   {"snake-case names alike", "msg/LedCommand.msg", "int32 a\n", 1,
     "interface 'LedCommand' gives the snake-case name 'led_command' (the name of its generated files and Python module), which ",
@@ -270,12 +301,28 @@ const BadDefinition kBadDefinitions[] = {
     "the C++ classes do not support fixed-size arrays of messages ('g')", "message_classes_cpp"},
 };
 
+// The rows above, and each integer kind's values just beyond its ends.
+std::vector<BadDefinition> bad_definitions()
+{
+  std::vector<BadDefinition> rows(std::begin(kBadDefinitions), std::end(kBadDefinitions));
+  for (const IntegerEnds & ends : kIntegerEnds) {
+    const std::string type = ends.type;
+    for (const std::string value : {ends.below, ends.above}) {
+      const std::string refusal = type == "char" ?
+        "default value '" + value + "' for type char is not within 0 to 127" :
+        "malformed default value '" + value + "' for type " + type;
+      rows.push_back({type + " " + value, "msg/Bad.msg", type + " level " + value + "\n", 1, refusal});
+    }
+  }
+  return rows;
+}
+
 const char kGood[] = "int32 a\nstring s\nfloat64[] more\n";
 const char kZeta[] = "Good g\nGood[] goods\n";  // one nested type twice is no cycle
 
 TEST(GeneratorErrors, BadDefinitionsStopWithFileAndLineAndWriteNothing)
 {
-  for (const BadDefinition & bad : kBadDefinitions) {
+  for (const BadDefinition & bad : bad_definitions()) {
     SCOPED_TRACE(bad.what);
     Tree tree;
     tree.add("msg/Good.msg", kGood);  // sorted before and after the bad file
@@ -283,6 +330,9 @@ TEST(GeneratorErrors, BadDefinitionsStopWithFileAndLineAndWriteNothing)
     tree.add(bad.file, bad.text);
     if (bad.other_file) {
       tree.add(bad.other_file, bad.other_text);
+    }
+    if (bad.third_file) {
+      tree.add(bad.third_file, bad.third_text);
     }
     const auto before = tree.output_files();
     const Tree::Result result = tree.run("", bad.families);
@@ -341,9 +391,9 @@ TEST(GeneratorErrors, ByteOrderMarkIsReadPast)
 }
 
 // Defaults that languages could read differently (leading zeros, signs,
-// the ends of each integer range, float32 rounding, subnormals, minus zero,
-// tokens of 50,000 digits): the generated C and C++ compile without
-// warnings, the Python classes import, and a new C structure, a new C++
+// the ends of each integer range, float32 rounding beside a midpoint,
+// subnormals, minus zero, tokens of 50,000 digits): the generated C and C++
+// compile without warnings, the Python classes import, and a new C structure, a new C++
 // object and a new Python object all hold the expected value. Integers are
 // printed in decimal, floats as the bits of the double they widen to.
 std::string double_bits(double value)
@@ -370,15 +420,7 @@ TEST(GeneratorDefaults, EveryLanguageHoldsTheSameValue)
     {"int32", "-0", "0"},
     {"uint8", "-0", "0"},
     {"int32", std::string(50000, '0') + "7", "7"},
-    {"int8", "-128", "-128"},
-    {"char", "127", "127"},
-    {"byte", "255", "255"},
-    {"uint16", "65535", "65535"},
-    {"int32", "-2147483648", "-2147483648"},
-    {"uint32", "4294967295", "4294967295"},
-    {"int64", "-9223372036854775808", "-9223372036854775808"},
-    {"int64", "9223372036854775807", "9223372036854775807"},
-    {"uint64", "18446744073709551615", "18446744073709551615"},
+    // (each integer kind at both ends: kIntegerEnds, added below)
     {"bool", "true", "1"},
     {"float64", "010", double_bits(10.0)},
     {"float64", "1", double_bits(1.0)},
@@ -393,6 +435,13 @@ TEST(GeneratorDefaults, EveryLanguageHoldsTheSameValue)
     {"float32", "-16777217", double_bits(-16777216.0)},
     {"float32", "1e-40", double_bits(1e-40f)},
     {"float32", "1e-45", double_bits(std::numeric_limits<float>::denorm_min())},
+    // float32 texts at and just beside the midpoint of two floats, where
+    // rounding through a double first would land on the midpoint and tie
+    {"float32", "1.000000059604644775390625", double_bits(1.0f)},
+    {"float32", "1.0000000596046447753906251", double_bits(std::nextafter(1.0f, 2.0f))},
+    {"float32", "1.0000000596046447753906249", double_bits(1.0f)},
+    {"float32", "1.000000178813934326171875", double_bits(1.0f + 2 * std::numeric_limits<float>::epsilon())},
+    {"float32", "1.0000001788139343261718749", double_bits(1.0f + std::numeric_limits<float>::epsilon())},
     {"float64", "9007199254740993", double_bits(9007199254740992.0)},
     {"float64", "1e16", double_bits(1e16)},
     {"float64", "-123456789012345678901234567890", double_bits(-123456789012345678901234567890.0)},
@@ -401,10 +450,15 @@ TEST(GeneratorDefaults, EveryLanguageHoldsTheSameValue)
     {"float64", "5e-324", double_bits(std::numeric_limits<double>::denorm_min())},
     {"float64", "1." + std::string(49998, '0') + "1", double_bits(1.0)},
   };
+  std::vector<DefaultCase> rows(std::begin(cases), std::end(cases));
+  for (const IntegerEnds & ends : kIntegerEnds) {
+    rows.push_back({ends.type, ends.least, ends.least});
+    rows.push_back({ends.type, ends.greatest, ends.greatest});
+  }
   Tree tree;
   std::string definition, expected, c_lines, py_members;
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const DefaultCase & c = cases[i];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const DefaultCase & c = rows[i];
     const std::string name = "m" + std::to_string(i);
     const std::string type = c.type;
     definition += type + " " + name + " " + c.literal + "\n";
@@ -499,8 +553,9 @@ TEST(GeneratorErrors, FailedRunLeavesEarlierOutputUntouched)
 }
 
 // Package names that C++, Python or the generated code's headers reserve,
-// or that name a Python module the generated package could not be imported
-// beside, stop the run before any file is read.
+// that name a Python module the generated package could not be imported
+// beside, or that the package's C++ namespace cannot take, stop the run
+// before any file is read.
 TEST(GeneratorErrors, ReservedPackageNamesAreRefused)
 {
   struct Case {
@@ -511,6 +566,8 @@ TEST(GeneratorErrors, ReservedPackageNamesAreRefused)
     {"class", "package name 'class' is a keyword of C++ and Python"},
     {"linux", "package name 'linux' is a macro of the C and C++ headers the generated code includes"},
     {"array", "package name 'array' is a Python module that the generated Python imports"},
+    {"int32_t", "package name 'int32_t' is declared at global scope by the C++ headers the generated code includes"},
+    {"msg", "package name 'msg' is a namespace that the generated C++ code names types through"},
   };
   Tree tree;
   tree.add("msg/Good.msg", kGood);
