@@ -57,32 +57,6 @@ static const char * kind_sequence_name(pyconv_kind kind)
   return "";
 }
 
-// Releases what a primitive sequence member holds and makes it anew with
-// `size` elements. Called once the member's Python code has run. The
-// runtime leaves the new elements as the heap held them; with `zeroed`
-// they are set to zero before anything else happens, so that code which
-// runs while they are filled (a collection run by the allocation of an
-// exception, say) sees each one at zero or at its stored value, never what
-// the heap held. Only a caller that overwrites every element before any
-// code can run passes false. On failure the member is left empty.
-static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size, bool zeroed)
-{
-  bool made = false;
-#define PYCONV_RENEW(KIND, NAME) \
-  case KIND: \
-    rosidl_runtime_c__ ## NAME ## __Sequence__fini(member); \
-    made = rosidl_runtime_c__ ## NAME ## __Sequence__init(member, size); \
-    break;
-  switch (kind) {
-    PYCONV_PRIMITIVE_KINDS(PYCONV_RENEW)
-  }
-#undef PYCONV_RENEW
-  if (made && zeroed && size > 0) {
-    memset(((pyconv_sequence *)member)->data, 0, size * kind_size(kind));
-  }
-  return made;
-}
-
 // ---- Conversions in progress ----
 
 static const char refused_text[] =
@@ -199,12 +173,9 @@ void pyconv_end(pyconv_frame * frame)
 }
 
 // Whether a conversion in progress, by any library's converter, reads or
-// writes bytes in [begin, begin + length).
+// writes bytes in [begin, begin + length), a range of at least one byte.
 static bool conversion_within(const void * begin, size_t length)
 {
-  if (!begin || length == 0) {
-    return false;
-  }
   const char * b = begin;
   const char * e = b + length;
   for (const pyconv_frame * f = *frame_list(); f; f = f->next) {
@@ -296,6 +267,41 @@ static bool primitive_sequence_init_failed(pyconv_kind kind)
 {
   PyErr_Format(PyExc_RuntimeError, "unable to create %s__Sequence ros_message", kind_sequence_name(kind));
   return false;
+}
+
+// Releases what a primitive sequence member holds and makes it anew with
+// `size` elements. Called once the member's Python code has run. Refused
+// (the RuntimeError set, the member unchanged) while a conversion runs in
+// the old elements. The runtime leaves the new elements as the heap held
+// them; with `zeroed` they are set to zero before anything else happens, so
+// that code which runs while they are filled (a collection run by the
+// allocation of an exception, say) sees each one at zero or at its stored
+// value, never what the heap held. Only a caller that overwrites every
+// element before any code can run passes false. When the runtime cannot
+// make the elements, the member is left empty (RuntimeError "unable to
+// create ...").
+static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size, bool zeroed)
+{
+  if (release_refused(member, kind_size(kind), NULL)) {
+    return false;
+  }
+  bool made = false;
+#define PYCONV_RENEW(KIND, NAME) \
+  case KIND: \
+    rosidl_runtime_c__ ## NAME ## __Sequence__fini(member); \
+    made = rosidl_runtime_c__ ## NAME ## __Sequence__init(member, size); \
+    break;
+  switch (kind) {
+    PYCONV_PRIMITIVE_KINDS(PYCONV_RENEW)
+  }
+#undef PYCONV_RENEW
+  if (!made) {
+    return primitive_sequence_init_failed(kind);
+  }
+  if (zeroed && size > 0) {
+    memset(((pyconv_sequence *)member)->data, 0, size * kind_size(kind));
+  }
+  return true;
 }
 
 static bool wrong_type(const char * expected, const char * name, PyObject * value)
@@ -561,14 +567,13 @@ static bool primitive_sequence_from_buffer(
   if (PyObject_GetBuffer(attr, &view, PyBUF_SIMPLE) < 0) {
     return false;
   }
-  bool ok = whole_elements(&view, name, kind) && !release_refused(sequence, kind_size(kind), NULL);
+  bool ok = whole_elements(&view, name, kind);
   if (ok) {
     // No code runs between the renewal and the copy, which defines every
     // element: the renewal need not zero them.
     const size_t count = (size_t)view.len / kind_size(kind);
-    ok = renew_primitive_sequence(kind, sequence, count, false) ?
-      copy_buffer(&view, kind, ((pyconv_sequence *)sequence)->data, count) :
-      primitive_sequence_init_failed(kind);
+    ok = renew_primitive_sequence(kind, sequence, count, false) &&
+      copy_buffer(&view, kind, ((pyconv_sequence *)sequence)->data, count);
   }
   PyBuffer_Release(&view);
   return ok;
@@ -583,10 +588,8 @@ static bool primitive_sequence_from_items(
   if (!take_items(attr, name, &in)) {
     return false;
   }
-  const bool ok = !release_refused(sequence, kind_size(kind), NULL) &&
-    (renew_primitive_sequence(kind, sequence, (size_t)in.count, true) ?
-    store_primitive_items(&in, name, kind, ((pyconv_sequence *)sequence)->data) :
-    primitive_sequence_init_failed(kind));
+  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count, true) &&
+    store_primitive_items(&in, name, kind, ((pyconv_sequence *)sequence)->data);
   Py_DECREF(in.fast);
   return ok;
 }
