@@ -121,6 +121,18 @@ def api(name, package='talvoren_protocol'):
     return Api(by_class(name, package))
 
 
+def fill(obj, **values):
+    """Sets the object's members to the values given; returns it."""
+    for member, value in values.items():
+        setattr(obj, member, value)
+    return obj
+
+
+def new(name, package='talvoren_protocol', **values):
+    """A new object of the structure's Python class, with the values given."""
+    return fill(python_class(by_class(name, package))(), **values)
+
+
 # ---- Reaching into a structure through the C introspection tables ----
 
 class _TypeSupport(ctypes.Structure):

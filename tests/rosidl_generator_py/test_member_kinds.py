@@ -9,6 +9,7 @@ import struct
 import pytest
 
 import pyconv_harness
+from pyconv_harness import new
 from random_values import single
 
 # A member of each kind, by structure and member name.
@@ -77,14 +78,6 @@ class Text(str):
 
 class Real(float):
     pass
-
-
-def new(class_name):
-    return pyconv_harness.python_class(pyconv_harness.by_class(class_name))()
-
-
-def new_foreign(package, class_name):
-    return pyconv_harness.python_class(pyconv_harness.by_class(class_name, package))()
 
 
 def raises(exception, text):
@@ -212,7 +205,7 @@ def test_message_sequences_round_trip_their_elements():
         o.id = i + 1
         o.prob = 0.5 * i
     assert stored('sequence<talvoren_protocol/msg/DectObject2D>', objects) == objects
-    poses = [new_foreign('geometry_msgs', 'Pose') for _ in range(2)]
+    poses = [new('Pose', 'geometry_msgs') for _ in range(2)]
     poses[1].position.x = 4.5
     assert stored('sequence<geometry_msgs/msg/Pose>', tuple(poses)) == poses
 

@@ -10,6 +10,7 @@ import threading
 import pytest
 
 import pyconv_harness
+from pyconv_harness import new
 
 REFUSED = 'cannot convert into a message structure while another conversion reads or writes it'
 
@@ -33,9 +34,7 @@ class Into:
 
 
 def point(x):
-    p = pyconv_harness.api('Point2D').python_class()
-    p.x, p.y, p.yaw = x, -x, 0.5
-    return p
+    return new('Point2D', x=x, y=-x, yaw=0.5)
 
 
 def hooked(base, attribute, hook):
@@ -52,11 +51,15 @@ def hooked(base, attribute, hook):
     return cls()
 
 
+def hooked_new(hook, attribute, name, package='talvoren_protocol', **values):
+    """An object of `name`'s class, with the values given, whose `attribute`
+    getter runs `hook`."""
+    return pyconv_harness.fill(hooked(pyconv_harness.api(name, package).python_class, attribute, hook), **values)
+
+
 def hooked_point(x, hook):
     """A Point2D whose x getter runs `hook`."""
-    p = hooked(pyconv_harness.api('Point2D').python_class, 'x', hook)
-    p.x, p.y, p.yaw = x, -x, 0.5
-    return p
+    return hooked_new(hook, 'x', 'Point2D', x=x, y=-x, yaw=0.5)
 
 
 def hooked_length(items, hook):
@@ -260,21 +263,6 @@ def test_another_thread_cannot_convert_into_a_structure_being_filled():
 # array, outside the owner's bytes. Python code that this conversion runs
 # and that converts into the owner would release that array: the
 # conversion into the owner is refused instead, and the owner keeps it.
-
-def new(name, package='talvoren_protocol', **values):
-    obj = pyconv_harness.api(name, package).python_class()
-    for member, value in values.items():
-        setattr(obj, member, value)
-    return obj
-
-
-def hooked_new(hook, attribute, name, package='talvoren_protocol', **values):
-    """An object of `name`'s class whose `attribute` getter runs `hook`."""
-    obj = hooked(pyconv_harness.api(name, package).python_class, attribute, hook)
-    for member, value in values.items():
-        setattr(obj, member, value)
-    return obj
-
 
 def points32(*xs):
     return [new('Point32', 'geometry_msgs', x=x, y=-x, z=0.5) for x in xs]
