@@ -9,7 +9,6 @@
 // definition's default value or zero, str, a nested object; numeric sequences and fixed-size arrays as a fresh array.array of
 // the element's typecode; bool, string and message sequences as lists),
 // equality by members and a readable repr.
-#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
