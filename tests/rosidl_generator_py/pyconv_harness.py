@@ -161,6 +161,12 @@ class _Members(ctypes.Structure):
 _introspection_libraries = {}
 
 
+def _members_of(type_support):
+    """The C introspection member table a type support handle holds."""
+    return ctypes.cast(ctypes.cast(type_support, ctypes.POINTER(_TypeSupport)).contents.data,
+                       ctypes.POINTER(_Members)).contents
+
+
 def _member_table(c_type):
     """The C introspection member table of a structure, by its C type name
     (its package's handle getter fills the nested types' handles)."""
@@ -169,22 +175,15 @@ def _member_table(c_type):
         _introspection_libraries[package] = ctypes.CDLL(PATHS['libraries'][package]['introspection_c'])
     getter = getattr(_introspection_libraries[package],
                      'rosidl_typesupport_introspection_c__get_message_type_support_handle__' + c_type)
-    getter.restype = ctypes.POINTER(_TypeSupport)
-    return ctypes.cast(getter().contents.data, ctypes.POINTER(_Members)).contents
+    getter.restype = ctypes.c_void_p
+    return _members_of(getter())
 
 
-def _member(c_type, name):
-    table = _member_table(c_type)
+def _member(table, name):
     for i in range(table.member_count_):
         if table.members_[i].name_.decode() == name:
             return table.members_[i]
-    raise KeyError(f'{c_type}.{name}')
-
-
-def _nested_c_type(member):
-    table = ctypes.cast(ctypes.cast(member.members_, ctypes.POINTER(_TypeSupport)).contents.data,
-                        ctypes.POINTER(_Members)).contents
-    return table.message_namespace_.decode() + '__' + table.message_name_.decode()
+    raise KeyError(f'{table.message_namespace_.decode()}__{table.message_name_.decode()}.{name}')
 
 
 def address(structure, message, path):
@@ -192,15 +191,15 @@ def address(structure, message, path):
     members and sequence elements, as in 'data[1].polygon.points[0]'. An
     element is reached through its sequence's get accessor, as a caller
     that reads the owner's record would."""
-    c_type, at = structure.c_type, message
+    table, at = _member_table(structure.c_type), message
     for step in path.split('.'):
         name, _, index = step.partition('[')
-        member = _member(c_type, name)
+        member = _member(table, name)
         at += member.offset_
         if index:
             at = member.get_function(at, int(index.rstrip(']')))
         if member.members_:
-            c_type = _nested_c_type(member)
+            table = _members_of(member.members_)
     return at
 
 

@@ -2,8 +2,6 @@
 convert_to_py) or which exception it raises, for every kind of member and
 both paths of the numeric sequences."""
 import array
-import ctypes
-import re
 import struct
 
 import pytest
@@ -234,7 +232,6 @@ FIXED_ARRAYS = {
     'uint8[16]': ('unique_identifier_msgs', 'UUID', 'uuid', 'B', 16),
     'float64[36]': ('geometry_msgs', 'PoseWithCovariance', 'covariance', 'd', 36),
 }
-
 
 
 # A sequence kind's element size, an item that converts and one that fails;

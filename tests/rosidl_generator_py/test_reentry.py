@@ -143,8 +143,9 @@ def test_converting_into_a_nested_member_of_a_structure_being_filled_is_refused(
         assert outer.to_py(message).side_swp == obj.side_swp
 
 
-def hook_point_constructor(monkeypatch, hook):
-    pyconv_harness.replace_class(monkeypatch, pyconv_harness.api('Point2D').python_class, lambda obj: hook())
+def hook_constructor(monkeypatch, hook, name='Point2D', package='talvoren_protocol'):
+    """Makes the constructor of `name`'s class, as convert_to_py finds it, run `hook`."""
+    pyconv_harness.replace_class(monkeypatch, pyconv_harness.api(name, package).python_class, lambda obj: hook())
 
 
 def hook_array_pop(monkeypatch, cls, hook):
@@ -184,10 +185,10 @@ def values(obj):
 
 # structure, how it is filled, and where the Python code sits
 TO_PY = {
-    'message sequence': ('Planner_Goal', five_points, lambda mp, api, hook: hook_point_constructor(mp, hook)),
+    'message sequence': ('Planner_Goal', five_points, lambda mp, api, hook: hook_constructor(mp, hook)),
     'sequence inside a nested member': (
         'Planner_SendGoal_Request', lambda o: five_points(o.goal) and o,
-        lambda mp, api, hook: hook_point_constructor(mp, hook)),
+        lambda mp, api, hook: hook_constructor(mp, hook)),
     'primitive sequence': ('RoadExtract', road, lambda mp, api, hook: hook_array_pop(mp, api.python_class, hook)),
 }
 
@@ -334,10 +335,6 @@ def test_converting_into_the_owner_of_an_element_being_filled_is_refused(case, l
         assert owner.from_py(owner.python_class(), message)  # the frames are closed
 
 
-def replace_class_of(monkeypatch, name, package, hook):
-    pyconv_harness.replace_class(monkeypatch, pyconv_harness.api(name, package).python_class, lambda obj: hook())
-
-
 # owner, how it is filled, where the element lies, the element's structure
 ELEMENTS_TO_PY = {
     'message element': ('ObjectList', object_list, 'data[1]', ('Object', 'talvoren_protocol')),
@@ -359,7 +356,7 @@ def test_converting_into_the_owner_of_an_element_being_read_is_refused(case, let
         target = pyconv_harness.address(owner.structure, message, path)
         expected = values(element.to_py(target))
         into = Into(owner, message, let_pass)
-        replace_class_of(monkeypatch, element_name, element_package, into)
+        hook_constructor(monkeypatch, into, element_name, element_package)
         if let_pass:
             with pytest.raises(RuntimeError, match=f'^{REFUSED}$'):
                 element.to_py(target)
