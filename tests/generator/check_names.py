@@ -88,6 +88,9 @@ NAMESPACE_UNITS = ("typesupport_introspection_cpp", "typesupport_fastrtps_cpp")
 
 # The stand-in packages whose types the small packages nest.
 DEPENDENCIES = ("builtin_interfaces", "unique_identifier_msgs", "std_msgs", "action_msgs")
+# The probe package and those it nests: their names stand in the generated
+# code without being names the generated code reserves.
+OWN_PACKAGES = {"probe_pkg", *DEPENDENCIES}
 
 # The package whose sources are preprocessed: every member kind that all
 # families generate, nested messages of its own and of another package, a
@@ -409,7 +412,6 @@ def python_modules(config, out):
     """Modules a package cannot be named after: what the generated Python imports
     (but the packages themselves), the built-in modules, and the modules the
     interpreter has loaded before it runs anything."""
-    own = {"probe_pkg", *DEPENDENCIES}
     imported = set()
     for source in (out / "rosidl_generator_py").glob("**/*.py"):
         for match in re.finditer(r"^\s*(?:import|from)\s+(\w+)", source.read_text(), re.M):
@@ -418,7 +420,7 @@ def python_modules(config, out):
         [config["python"], "-I", "-c", "import sys; print(' '.join(sys.builtin_module_names)); "
                                        "print(' '.join(m.split('.')[0] for m in sys.modules))"],
         capture_output=True, text=True, check=True).stdout.split()
-    return (imported - own) | set(startup)
+    return (imported - OWN_PACKAGES) | set(startup)
 
 
 def refusals(config, kind, names):
@@ -456,10 +458,9 @@ def check_reserved(config):
         generate(config, "probe_pkg", root, out, [*FAMILY_SOURCES, "python_classes"])
         macros = collect_macros(config, out)
         modules = python_modules(config, out)
-        own = {"probe_pkg", *DEPENDENCIES}
         check_renaming(config)
         declared, namespaces, harmless, reopened = global_conflicts(
-            config, out, set().union(*macros.values()) | own)
+            config, out, set().union(*macros.values()) | OWN_PACKAGES)
 
     every_macro = set().union(*macros.values())
     type_macros = set().union(*(macros[f] for f in TYPE_NAME_FAMILIES))
