@@ -269,36 +269,54 @@ static bool primitive_sequence_init_failed(pyconv_kind kind)
   return false;
 }
 
+// Makes the empty record at `record` a sequence of `size` elements of
+// `kind` through the runtime's initializer, which leaves them as the heap
+// held them. False (RuntimeError "unable to create ...") when it cannot.
+static bool init_primitive_sequence(pyconv_kind kind, void * record, size_t size)
+{
+  bool made = false;
+#define PYCONV_INIT(KIND, NAME) \
+  case KIND: \
+    made = rosidl_runtime_c__ ## NAME ## __Sequence__init(record, size); \
+    break;
+  switch (kind) {
+    PYCONV_PRIMITIVE_KINDS(PYCONV_INIT)
+  }
+#undef PYCONV_INIT
+  return made || primitive_sequence_init_failed(kind);
+}
+
+// Releases the elements of the primitive sequence record at `record`.
+static void fini_primitive_sequence(pyconv_kind kind, void * record)
+{
+#define PYCONV_FINI(KIND, NAME) \
+  case KIND: \
+    rosidl_runtime_c__ ## NAME ## __Sequence__fini(record); \
+    break;
+  switch (kind) {
+    PYCONV_PRIMITIVE_KINDS(PYCONV_FINI)
+  }
+#undef PYCONV_FINI
+}
+
 // Releases what a primitive sequence member holds and makes it anew with
-// `size` elements. Called once the member's Python code has run. Refused
-// (the RuntimeError set, the member unchanged) while a conversion runs in
-// the old elements. The runtime leaves the new elements as the heap held
-// them; with `zeroed` they are set to zero before anything else happens, so
-// that code which runs while they are filled (a collection run by the
-// allocation of an exception, say) sees each one at zero or at its stored
-// value, never what the heap held. Only a caller that overwrites every
-// element before any code can run passes false. When the runtime cannot
-// make the elements, the member is left empty (RuntimeError "unable to
-// create ...").
-static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size, bool zeroed)
+// `size` elements, all zero before anything else happens, so that code
+// which runs while they are filled (a collection run by the allocation of
+// an exception, say) sees each one at zero or at its stored value, never
+// what the heap held. Called once the member's Python code has run.
+// Refused (the RuntimeError set, the member unchanged) while a conversion
+// runs in the old elements. When the runtime cannot make the elements, the
+// member is left empty (RuntimeError "unable to create ...").
+static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size)
 {
   if (release_refused(member, kind_size(kind), NULL)) {
     return false;
   }
-  bool made = false;
-#define PYCONV_RENEW(KIND, NAME) \
-  case KIND: \
-    rosidl_runtime_c__ ## NAME ## __Sequence__fini(member); \
-    made = rosidl_runtime_c__ ## NAME ## __Sequence__init(member, size); \
-    break;
-  switch (kind) {
-    PYCONV_PRIMITIVE_KINDS(PYCONV_RENEW)
+  fini_primitive_sequence(kind, member);
+  if (!init_primitive_sequence(kind, member, size)) {
+    return false;
   }
-#undef PYCONV_RENEW
-  if (!made) {
-    return primitive_sequence_init_failed(kind);
-  }
-  if (zeroed && size > 0) {
+  if (size > 0) {
     memset(((pyconv_sequence *)member)->data, 0, size * kind_size(kind));
   }
   return true;
@@ -519,25 +537,33 @@ static bool store_primitive_items(
 }
 
 // Copies a buffer of exactly `count` elements' bytes into `data`, which may
-// hold anything before. Booleans are stored as 0 or 1 whatever byte the
+// hold anything before and may lie in the buffer's own memory (a ctypes or
+// numpy array over the member's elements, assigned back to it): the copy
+// behaves as memmove does. Booleans are stored as 0 or 1 whatever byte the
 // buffer holds. A contiguous buffer (what every exporter gives for a plain
-// request) is copied by memcpy, which cannot fail and runs no code, so that
-// nothing can see `data` before every element is written. Any other is
-// gathered by the runtime, which may fail (an exception made, so code may
-// run): `data` is zeroed first, and again on failure.
+// request) is copied by memmove, which cannot fail and runs no code. Any
+// other is gathered by the runtime into a block of its own first, which may
+// fail (an exception made, so code may run); `data` is written only once
+// every element is gathered, and a failure leaves it as it was.
 static bool copy_buffer(Py_buffer * view, pyconv_kind kind, void * data, size_t count)
 {
   if (count == 0) {
     return true;
   }
   if (PyBuffer_IsContiguous(view, 'C')) {
-    memcpy(data, view->buf, (size_t)view->len);
+    memmove(data, view->buf, (size_t)view->len);
   } else {
-    memset(data, 0, count * kind_size(kind));
-    if (PyBuffer_ToContiguous(data, view, view->len, 'C') < 0) {
-      memset(data, 0, count * kind_size(kind));
+    void * gathered = PyMem_Malloc((size_t)view->len);
+    if (!gathered) {
+      PyErr_NoMemory();
       return false;
     }
+    if (PyBuffer_ToContiguous(gathered, view, view->len, 'C') < 0) {
+      PyMem_Free(gathered);
+      return false;
+    }
+    memcpy(data, gathered, (size_t)view->len);
+    PyMem_Free(gathered);
   }
   if (kind == PYCONV_BOOLEAN) {
     unsigned char * bytes = data;
@@ -559,7 +585,13 @@ static bool whole_elements(const Py_buffer * view, const char * name, pyconv_kin
   return true;
 }
 
-// No Python code runs between taking the view and the copy.
+// The buffer may view the member's own elements (a ctypes or numpy array
+// over the record's data, assigned back to the attribute): the elements are
+// copied into a record of our own, and only then are the member's old
+// elements released and the filled record moved in. Nothing reaches the
+// filled record before that, so its elements need no zeroing. Any failure
+// (an odd byte count, no memory for the record, a failed gather, a
+// conversion running in the old elements) leaves the member as it was.
 static bool primitive_sequence_from_buffer(
   PyObject * attr, const char * name, pyconv_kind kind, void * sequence)
 {
@@ -567,15 +599,24 @@ static bool primitive_sequence_from_buffer(
   if (PyObject_GetBuffer(attr, &view, PyBUF_SIMPLE) < 0) {
     return false;
   }
-  bool ok = whole_elements(&view, name, kind);
-  if (ok) {
-    // No code runs between the renewal and the copy, which defines every
-    // element: the renewal need not zero them.
-    const size_t count = (size_t)view.len / kind_size(kind);
-    ok = renew_primitive_sequence(kind, sequence, count, false) &&
-      copy_buffer(&view, kind, ((pyconv_sequence *)sequence)->data, count);
+  if (!whole_elements(&view, name, kind)) {
+    PyBuffer_Release(&view);
+    return false;
   }
+  const size_t count = (size_t)view.len / kind_size(kind);
+  pyconv_sequence filled = {NULL, 0, 0};
+  bool ok = init_primitive_sequence(kind, &filled, count) &&
+    copy_buffer(&view, kind, filled.data, count);
+  // The view goes back before the old elements are released; its release
+  // may run code, so the release check comes after it.
   PyBuffer_Release(&view);
+  ok = ok && !release_refused(sequence, kind_size(kind), NULL);
+  if (ok) {
+    fini_primitive_sequence(kind, sequence);
+    *(pyconv_sequence *)sequence = filled;
+  } else {
+    fini_primitive_sequence(kind, &filled);
+  }
   return ok;
 }
 
@@ -588,7 +629,7 @@ static bool primitive_sequence_from_items(
   if (!take_items(attr, name, &in)) {
     return false;
   }
-  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count, true) &&
+  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count) &&
     store_primitive_items(&in, name, kind, ((pyconv_sequence *)sequence)->data);
   Py_DECREF(in.fast);
   return ok;
@@ -1034,26 +1075,72 @@ static PyObject * list_filled(PyObject * list)
   return list;
 }
 
-bool pyconv_to_bool_list(PyObject * pymsg, const char * name, const bool * data, size_t size)
+static bool member_changed(const char * name)
 {
+  PyErr_Format(PyExc_RuntimeError, "'%s' changed while it was converted", name);
+  return false;
+}
+
+// A new list (from new_list) as long as the elements of `source`. Making it
+// may run a collection, and through it Python code that lets another
+// thread renew the member: the elements are read again once the list is
+// made, and a member whose size changed meanwhile fails the conversion
+// (its elements, at their new place, are what the caller reads).
+static PyObject * list_for(elements * source, const char * name)
+{
+  read_elements(source);
+  const size_t size = source->size;
   PyObject * list = new_list(size);
+  if (!list) {
+    return NULL;
+  }
+  read_elements(source);
+  if (source->size != size) {
+    Py_DECREF(list);
+    member_changed(name);
+    return NULL;
+  }
+  return list;
+}
+
+// Booleans as a new list; no Python code runs while its items are made.
+static bool to_bool_list(PyObject * pymsg, const char * name, elements * source)
+{
+  PyObject * list = list_for(source, name);
   if (!list) {
     return false;
   }
-  for (size_t i = 0; i < size; ++i) {
+  const bool * data = source->data;
+  for (size_t i = 0; i < source->size; ++i) {
     PyList_SET_ITEM(list, (Py_ssize_t)i, PyBool_FromLong(data[i]));
   }
   return store_attr(pymsg, name, list_filled(list));
 }
 
-bool pyconv_to_string_list(
-  PyObject * pymsg, const char * name, const rosidl_runtime_c__String * data, size_t size)
+bool pyconv_to_bool_list(PyObject * pymsg, const char * name, const void * sequence)
 {
-  PyObject * list = new_list(size);
+  elements source = {sequence, NULL, 0};
+  return to_bool_list(pymsg, name, &source);
+}
+
+bool pyconv_to_bool_array(PyObject * pymsg, const char * name, const bool * array, size_t count)
+{
+  elements source = {NULL, array, count};
+  return to_bool_list(pymsg, name, &source);
+}
+
+// Strings as a new list. Decoding makes str objects, which the collector
+// does not track, and the "replace" handler runs no Python code: nothing
+// runs while the items are made.
+bool pyconv_to_string_list(PyObject * pymsg, const char * name, const void * sequence)
+{
+  elements source = {sequence, NULL, 0};
+  PyObject * list = list_for(&source, name);
   if (!list) {
     return false;
   }
-  for (size_t i = 0; i < size; ++i) {
+  const rosidl_runtime_c__String * data = source.data;
+  for (size_t i = 0; i < source.size; ++i) {
     PyObject * text = decode_string(&data[i]);
     if (!text) {
       Py_DECREF(list);
@@ -1068,20 +1155,19 @@ bool pyconv_to_message_list(
   PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type,
   const void * sequence)
 {
-  const pyconv_sequence * record = sequence;
-  const char * data = record->data;
-  const size_t size = record->size;
-  PyObject * list = new_list(size);
+  elements source = {sequence, NULL, 0};
+  PyObject * list = list_for(&source, name);
   if (!list) {
     return false;
   }
-  for (size_t i = 0; i < size; ++i) {
+  const pyconv_sequence * record = sequence;
+  const char * data = source.data;
+  for (size_t i = 0; i < source.size; ++i) {
     // Each element's conversion runs Python code: the record must still be
     // the one the list was made for before the next element is read.
-    if (record->data != data || record->size != size) {
-      PyErr_Format(PyExc_RuntimeError, "'%s' changed while it was converted", name);
+    if (record->data != data || record->size != source.size) {
       Py_DECREF(list);
-      return false;
+      return member_changed(name);
     }
     PyObject * element = type->to_py((void *)(data + i * type->element_size));
     if (!element) {

@@ -125,10 +125,13 @@ typedef struct pyconv_message_sequence_type
 // dictionary, so that the release check sees a conversion by another
 // package's converter (geometry_msgs' Point32 converter on an element of a
 // polygon inside this package's structure) as well as its own. A message
-// sequence being filled is a record of the converter's own, a primitive
-// sequence is renewed only once its Python code has run, and a message list
-// being read is checked again after each element, so no conversion reaches
-// freed memory through a converter built with these helpers.
+// sequence being filled is a record of the converter's own, as is a
+// primitive sequence copied from a buffer (which may view the member's old
+// elements), a primitive sequence filled item by item is renewed only once
+// its Python code has run, and a sequence being read to Python is read
+// after the last Python code that comes before its elements (a message
+// list again after each element), so no conversion reaches freed memory
+// through a converter built with these helpers.
 typedef struct pyconv_frame
 {
   const char * begin;
@@ -168,16 +171,22 @@ PYCONV_INTERNAL bool pyconv_from_message(
   PyObject * pymsg, const char * name, pyconv_from_py_function convert, void * member);
 // A sequence of primitives (`sequence` is the rosidl_runtime_c__<kind>__Sequence
 // record): from a buffer in one copy, or item by item from any sequence.
-// The member is renewed only once its Python code (attribute, iteration,
-// __len__) has run, with its elements at zero until they are stored (code
-// that a collection runs meanwhile sees nothing the heap held). When an
-// item fails, the elements from it on are zero (false for booleans). A
-// conversion running in the old elements refuses the renewal (the member
-// keeps them).
+// A buffer (which may view the member's own elements) is copied into a
+// record of our own, which takes the member's place once every element is
+// in it; any failure, an allocation failure among them, leaves the member
+// as it was. Items are stored into the member itself, renewed once its
+// Python code (attribute, iteration, __len__) has run, with its elements at
+// zero until they are stored (code that a collection runs meanwhile sees
+// nothing the heap held); when an item fails, the elements from it on are
+// zero (false for booleans), and when the runtime cannot make the elements
+// the member is left empty. A conversion running in the old elements
+// refuses either change (the member keeps them).
 PYCONV_INTERNAL bool pyconv_from_primitive_sequence(
   PyObject * pymsg, const char * name, pyconv_kind kind, void * sequence);
-// A fixed-size array of `count` primitives, filled in place. When an item
-// fails, the elements from it on are zero.
+// A fixed-size array of `count` primitives, filled in place: from a buffer
+// (which may view the array itself) as memmove copies, a failure leaving
+// the array as it was; item by item, the elements from a failing item on
+// left at zero.
 PYCONV_INTERNAL bool pyconv_from_primitive_array(
   PyObject * pymsg, const char * name, pyconv_kind kind, void * array, size_t count);
 // A sequence of strings, renewed once its Python code has run (refused, as
@@ -220,16 +229,22 @@ PYCONV_INTERNAL bool pyconv_to_primitive_sequence(
   PyObject * pymsg, const char * name, pyconv_kind kind, const void * sequence);
 PYCONV_INTERNAL bool pyconv_to_primitive_array(
   PyObject * pymsg, const char * name, pyconv_kind kind, const void * array, size_t count);
-// Sequences of booleans and strings: a new list. Its items are made from
-// `data` before any Python code runs. Every list these functions make is
-// out of the collector's sight until its last item is set.
-PYCONV_INTERNAL bool pyconv_to_bool_list(
-  PyObject * pymsg, const char * name, const bool * data, size_t size);
-PYCONV_INTERNAL bool pyconv_to_string_list(
-  PyObject * pymsg, const char * name, const rosidl_runtime_c__String * data, size_t size);
+// Sequences of booleans and strings, given by their record, and fixed-size
+// arrays of booleans: a new list. Making the list may run Python code (a
+// collection), which may let another thread renew the member: the record
+// is read once the list is made, and the items are made from the elements
+// it then names, with no Python code running until the last is set. A
+// record whose size changed meanwhile fails the conversion (RuntimeError
+// "'<name>' changed while it was converted"). Every list these functions
+// make is out of the collector's sight until its last item is set.
+PYCONV_INTERNAL bool pyconv_to_bool_list(PyObject * pymsg, const char * name, const void * sequence);
+PYCONV_INTERNAL bool pyconv_to_bool_array(
+  PyObject * pymsg, const char * name, const bool * array, size_t count);
+PYCONV_INTERNAL bool pyconv_to_string_list(PyObject * pymsg, const char * name, const void * sequence);
 // A sequence of messages, given by its record: a new list of new objects.
-// The record is read again after each element's conversion (Python code);
-// a record that changed meanwhile fails the conversion.
+// The record is read once the list is made and again after each element's
+// conversion (Python code); a record that changed meanwhile fails the
+// conversion (the same RuntimeError).
 PYCONV_INTERNAL bool pyconv_to_message_list(
   PyObject * pymsg, const char * name, const pyconv_message_sequence_type * type,
   const void * sequence);

@@ -203,6 +203,32 @@ def address(structure, message, path):
     return at
 
 
+class Record(ctypes.Structure):
+    """A sequence record: the element array, the elements in use, the
+    elements allocated."""
+    _fields_ = [('data', ctypes.c_void_p), ('size', ctypes.c_size_t), ('capacity', ctypes.c_size_t)]
+
+
+def record(structure, message, path):
+    """The sequence record that `path` names in the structure at `message`."""
+    return Record.from_address(address(structure, message, path))
+
+
+_strided = None
+
+
+def strided_buffer(address, count, itemsize, stride, fmt):
+    """An object that lends `count` items of `itemsize` bytes from raw
+    memory, the first at `address` and each `stride` bytes after the one
+    before, as a strided buffer (strides even for a plain request)."""
+    global _strided
+    if _strided is None:
+        _strided = ctypes.PyDLL(PATHS['strided_buffer']).pyconv_strided_buffer
+        _strided.argtypes = [ctypes.c_ssize_t] * 4 + [ctypes.c_char]
+        _strided.restype = ctypes.py_object
+    return _strided(address, count, itemsize, stride, fmt.encode())
+
+
 def replace_class(monkeypatch, cls, after_init):
     """Puts a subclass of `cls`, under its name and module, into its module,
     where convert_to_py's class lookup finds it; its constructor runs

@@ -89,7 +89,7 @@ std::string to_py_call(const Universe& u, const Field& f) {
     if (!f.type.is_primitive_value()) unsupported(f);
     v["count"] = std::to_string(f.array_size);
     if (f.type.primitive == Primitive::Bool)
-      return render("pyconv_to_bool_list(pymsg, \"$name$\", ros_message->$name$, $count$)", v);
+      return render("pyconv_to_bool_array(pymsg, \"$name$\", ros_message->$name$, $count$)", v);
     v["kind"] = kind_constant(f);
     return render("pyconv_to_primitive_array(pymsg, \"$name$\", $kind$, ros_message->$name$, $count$)", v);
   }
@@ -99,9 +99,9 @@ std::string to_py_call(const Universe& u, const Field& f) {
       return render("pyconv_to_message_list(pymsg, \"$name$\", &$type$, &ros_message->$name$)", v);
     }
     if (f.type.is_string())
-      return render("pyconv_to_string_list(pymsg, \"$name$\", ros_message->$name$.data, ros_message->$name$.size)", v);
+      return render("pyconv_to_string_list(pymsg, \"$name$\", &ros_message->$name$)", v);
     if (f.type.primitive == Primitive::Bool)
-      return render("pyconv_to_bool_list(pymsg, \"$name$\", ros_message->$name$.data, ros_message->$name$.size)", v);
+      return render("pyconv_to_bool_list(pymsg, \"$name$\", &ros_message->$name$)", v);
     v["kind"] = kind_constant(f);
     return render("pyconv_to_primitive_sequence(pymsg, \"$name$\", $kind$, &ros_message->$name$)", v);
   }
