@@ -11,6 +11,7 @@ tests/test_support/py_build_paths.py.
 """
 import contextlib
 import ctypes
+import gc
 import importlib
 import os
 import sys
@@ -239,3 +240,40 @@ def replace_class(monkeypatch, cls, after_init):
     sub = type(cls.__name__, (cls,), {'__slots__': (), '__init__': __init__, '__module__': cls.__module__})
     monkeypatch.setattr(sys.modules[cls.__module__], cls.__name__, sub)
     return sub
+
+
+def hooked(base, attribute, hook):
+    """An object of a subclass of `base` that passes its class check and
+    whose `attribute` getter runs `hook`."""
+    slot = getattr(base, attribute)
+
+    def get(self):
+        hook()
+        return slot.__get__(self)
+    cls = type(base.__name__, (base,), {
+        '__slots__': (), '__module__': base.__module__,
+        attribute: property(get, lambda self, value: slot.__set__(self, value))})
+    return cls()
+
+
+def hooked_new(hook, attribute, name, package='talvoren_protocol', **values):
+    """An object of `name`'s class, with the values given, whose `attribute`
+    getter runs `hook`."""
+    return fill(hooked(api(name, package).python_class, attribute, hook), **values)
+
+
+@contextlib.contextmanager
+def collector_hook(hook):
+    """Runs hook() as every collection starts, while in the block; the
+    collector runs at every other tracked allocation (threshold 1)."""
+    def callback(phase, info):
+        if phase == 'start':
+            hook()
+    thresholds = gc.get_threshold()
+    gc.callbacks.append(callback)
+    gc.set_threshold(1)
+    try:
+        yield
+    finally:
+        gc.set_threshold(*thresholds)
+        gc.callbacks.remove(callback)

@@ -2,10 +2,9 @@
 (a gc.callbacks hook; a finalizer would do the same) sees every object the
 collector tracks and any structure it is given the address of. It must find
 no object that refers to a structure's memory, and no element that holds
-what the heap held before. The collector runs at every tracked allocation
+what the heap held before. The collector runs at every other tracked allocation
 here (threshold 1). This file runs under valgrind too."""
 import array
-import contextlib
 import gc
 import json
 import os
@@ -16,22 +15,7 @@ import sys
 import pytest
 
 import pyconv_harness
-
-
-@contextlib.contextmanager
-def collector_hook(hook):
-    """Runs hook() as every collection starts, while in the block."""
-    def callback(phase, info):
-        if phase == 'start':
-            hook()
-    thresholds = gc.get_threshold()
-    gc.callbacks.append(callback)
-    gc.set_threshold(1)
-    try:
-        yield
-    finally:
-        gc.set_threshold(*thresholds)
-        gc.callbacks.remove(callback)
+from pyconv_harness import collector_hook
 
 
 def test_no_view_of_the_c_data_reaches_python_code():

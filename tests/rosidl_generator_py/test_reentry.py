@@ -5,12 +5,14 @@ outer conversion then either finishes with its own values (the Python code
 swallowed the error) or fails with that error (it let it pass), and no
 freed memory is touched on the way (this file runs under valgrind too)."""
 import array
+import gc
+import sys
 import threading
 
 import pytest
 
 import pyconv_harness
-from pyconv_harness import new
+from pyconv_harness import hooked, hooked_new, new
 
 REFUSED = 'cannot convert into a message structure while another conversion reads or writes it'
 
@@ -35,26 +37,6 @@ class Into:
 
 def point(x):
     return new('Point2D', x=x, y=-x, yaw=0.5)
-
-
-def hooked(base, attribute, hook):
-    """An object of a subclass of `base` that passes its class check and
-    whose `attribute` getter runs `hook`."""
-    slot = getattr(base, attribute)
-
-    def get(self):
-        hook()
-        return slot.__get__(self)
-    cls = type(base.__name__, (base,), {
-        '__slots__': (), '__module__': base.__module__,
-        attribute: property(get, lambda self, value: slot.__set__(self, value))})
-    return cls()
-
-
-def hooked_new(hook, attribute, name, package='talvoren_protocol', **values):
-    """An object of `name`'s class, with the values given, whose `attribute`
-    getter runs `hook`."""
-    return pyconv_harness.fill(hooked(pyconv_harness.api(name, package).python_class, attribute, hook), **values)
 
 
 def hooked_point(x, hook):
@@ -255,6 +237,113 @@ def test_another_thread_cannot_convert_into_a_structure_being_filled():
         thread.join()
         assert outcomes == {'same': REFUSED, 'other': True}
         assert api.to_py(message) == goal_with_points(api.python_class(), point)
+
+
+# ---- A structure read while another thread fills it ----
+#
+# Reading a structure while another thread converts into it is allowed.
+# convert_to_py makes a list (a tracked allocation, so a collection, and
+# through it Python code that lets other threads run) before it reads a
+# sequence's elements, and refills an array after fetching its frombytes:
+# a conversion in another thread that renews the member in that window
+# must not leave the reader with released elements.
+
+_kept = []
+
+
+def arming(monkeypatch, cls, member, sentinel, arm):
+    """Puts a subclass of `cls` where convert_to_py's class lookup finds
+    it; its `member` runs arm() once fetched, or once set to `sentinel`."""
+    slot = getattr(cls, member)
+
+    def get(self):
+        value = slot.__get__(self)
+        arm()
+        return value
+
+    def set_(self, value):
+        slot.__set__(self, value)
+        if value == sentinel:
+            arm()
+    sub = type(cls.__name__, (cls,), {'__slots__': (), '__module__': cls.__module__, member: property(get, set_)})
+    monkeypatch.setattr(sys.modules[cls.__module__], cls.__name__, sub)
+
+
+def strings(prefix, count):
+    return [f'{prefix} {i}' for i in range(count)]
+
+
+# structure; the member the other thread's conversion waits at; the member
+# convert_to_py fetches or sets right before the list or array is made or
+# refilled (and the value that arms it when set); the member renewed; what
+# the structure holds and what the other thread converts in; and what the
+# reader then gets: the RuntimeError of a member that changed, or the
+# member as it now is
+RENEWED_WHILE_READ = {
+    'string list': ('RobotEvent', 'event_source', ('event_id', 4242), 'params',
+                    dict(event_id=4242, params=strings('old', 20_000)), dict(params=['new']), 'changed'),
+    'string list, renewed at its length': (
+        'RobotEvent', 'event_source', ('event_id', 4242), 'params',
+        dict(event_id=4242, params=strings('old', 20_000)), dict(params=strings('new', 20_000)), 'as it now is'),
+    'boolean list': ('ExecuteLocalCleaning_Request', 'dof', ('force_vectors', None), 'force_flags',
+                     dict(force_flags=[True] * 20_000), dict(force_flags=[False] * 3), 'changed'),
+    'message list': ('CoveredPoints', 'action_id', ('action_id', 4242), 'covered_points',
+                     dict(action_id=4242, covered_points=[point(float(i)) for i in range(1000)]),
+                     dict(covered_points=[point(-1.0)]), 'changed'),
+    'numeric array': ('RoadExtract', 'cell_length', ('x', None), 'x',
+                      dict(x=array.array('f', range(100_000))), dict(x=array.array('f', [-1.0, -2.0])), 'as it now is'),
+}
+
+
+@pytest.mark.parametrize('case', RENEWED_WHILE_READ)
+def test_a_member_renewed_by_another_thread_while_it_is_read(case, monkeypatch):
+    name, waits_at, (arms_at, sentinel), member, held, renewed, outcome = RENEWED_WHILE_READ[case]
+    api = pyconv_harness.api(name)
+    waiting, go_on, filled = threading.Event(), threading.Event(), threading.Event()
+    state = {'armed': False, 'filled by the other thread': None}
+
+    def wait():
+        waiting.set()
+        assert go_on.wait(10)
+
+    def arm():
+        # With the collector off, no list is left for reuse and the count of
+        # tracked allocations passes the threshold: the next tracked
+        # allocation collects, and the next list is such an allocation.
+        gc.disable()
+        _kept.append([[] for _ in range(100)])
+        state['armed'] = True
+        gc.enable()
+
+    def at_collection():
+        if state['armed']:
+            state['armed'] = False
+            go_on.set()
+            assert filled.wait(10)
+    with api.message() as message:
+        assert api.from_py(new(name, **held), message)
+        other = hooked_new(wait, waits_at, name, **renewed)
+
+        def other_thread():
+            state['filled by the other thread'] = api.from_py(other, message)
+            filled.set()
+        thread = threading.Thread(target=other_thread)
+        thread.start()
+        assert waiting.wait(10)
+        arming(monkeypatch, api.python_class, arms_at, sentinel, arm)
+        try:
+            with pyconv_harness.collector_hook(at_collection):
+                if outcome == 'changed':
+                    with pytest.raises(RuntimeError, match=f"^'{member}' changed while it was converted$"):
+                        api.to_py(message)
+                else:
+                    assert getattr(api.to_py(message), member) == renewed[member]
+        finally:
+            go_on.set()
+            thread.join()
+        assert filled.is_set() and state['filled by the other thread'] is True
+        monkeypatch.undo()
+        assert getattr(api.to_py(message), member) == renewed[member]
 
 
 # ---- Conversions on sequence elements ----
