@@ -1,5 +1,6 @@
 """Run by test_preloaded.py in a child interpreter with preload_hooks
 preloaded (LD_PRELOAD); prints a JSON report of what it saw."""
+import array
 import ctypes
 import json
 import sys
@@ -56,6 +57,29 @@ def allocation_failures():
             problems.append(f'{structure.c_type}: converting twice left '
                             f'{hooks.pyconv_live_blocks() - baseline} blocks')
     return {'problems': problems, 'texts': sorted(texts), 'failures': failures}
+
+
+def buffer_allocation_failure():
+    """A sequence converted from a buffer while C allocations fail, the
+    n-th failing for n = 0, 1, ... until the conversion succeeds: what the
+    member holds after each try."""
+    api = pyconv_harness.api('Object')
+    old, renewed = array.array('d', [1.5, 2.5, 3.5]), array.array('d', [9.0] * 5)
+    seen, texts = [], set()
+    with api.message() as message:
+        assert api.from_py(pyconv_harness.new('Object', features=old), message)
+        n, done = 0, False
+        while not done:
+            hooks.pyconv_fail_allocations_after(n)
+            try:
+                done = api.from_py(pyconv_harness.new('Object', features=renewed), message)
+            except RuntimeError as e:
+                texts.add(str(e))
+            finally:
+                hooks.pyconv_fail_allocations_after(-1)
+            seen.append(api.to_py(message).features.tolist())
+            n += 1
+    return {'seen': seen, 'texts': sorted(texts)}
 
 
 def interposition():

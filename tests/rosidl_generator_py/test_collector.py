@@ -44,13 +44,13 @@ def test_no_view_of_the_c_data_reaches_python_code():
     assert back == obj
 
 
-def test_renewed_elements_are_zero_or_stored_when_python_code_looks_at_them():
+@pytest.mark.parametrize('count', [2000, 1])
+def test_renewed_elements_are_zero_or_stored_when_python_code_looks_at_them(count):
     """An item that fails while another exception is being handled makes its
     exception object at once, a tracked allocation: the collection it runs
     converts the structure being filled to Python, which reads every element
-    of the renewed sequence."""
+    of the renewed sequence (of 2000, the 1001st failing; of one, that one)."""
     api = pyconv_harness.api('DetectedWastes')
-    count = 2000
     obj = api.python_class()
     obj.ids = list(range(1, count + 1))
     obj.ids[count // 2] = 'not an int'

@@ -32,5 +32,12 @@ def test_c_allocation_failures_raise_and_leave_a_structure_that_destroys_cleanly
                for t in texts), texts
 
 
+def test_a_sequence_from_a_buffer_keeps_its_elements_when_the_new_ones_cannot_be_allocated():
+    report = run_child('buffer_allocation_failure')
+    assert report['texts'] == ['unable to create double__Sequence ros_message']
+    assert report['seen'] == [[1.5, 2.5, 3.5]] * (len(report['seen']) - 1) + [[9.0] * 5]
+    assert len(report['seen']) > 1
+
+
 def test_calls_between_converters_go_through_the_dynamic_symbol_table():
     assert run_child('interposition') == {'calls': 3}

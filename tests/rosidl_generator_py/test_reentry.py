@@ -6,6 +6,7 @@ swallowed the error) or fails with that error (it let it pass), and no
 freed memory is touched on the way (this file runs under valgrind too)."""
 import array
 import gc
+import re
 import sys
 import threading
 
@@ -13,21 +14,22 @@ import pytest
 
 import pyconv_harness
 from pyconv_harness import hooked, hooked_new, new
+from random_values import TYPECODES
 
 REFUSED = 'cannot convert into a message structure while another conversion reads or writes it'
 
 
 class Into:
-    """Python code that converts a new object of `api`'s class into
-    `message`, and notes what became of it."""
+    """Python code that converts a new object of `api`'s class (or the
+    object given) into `message`, and notes what became of it."""
 
-    def __init__(self, api, message, let_pass):
-        self.api, self.message, self.let_pass = api, message, let_pass
+    def __init__(self, api, message, let_pass, given=None):
+        self.api, self.message, self.let_pass, self.given = api, message, let_pass, given
         self.outcomes = []
 
     def __call__(self):
         try:
-            self.api.from_py(self.api.python_class(), self.message)
+            self.api.from_py(self.api.python_class() if self.given is None else self.given, self.message)
             self.outcomes.append('converted')
         except RuntimeError as error:
             self.outcomes.append(str(error))
@@ -457,3 +459,164 @@ def test_converting_into_the_owner_of_an_element_being_read_is_refused(case, let
         back = owner.to_py(message)
         member = path.split('[')[0]
         assert getattr(back, member) == getattr(original, member)
+
+
+# ---- Every kind of owner ----
+#
+# The same refusal for every element that a structure of this package owns,
+# found through the structure tables: every sequence element reached from
+# the owner through its nested members and through the elements of its
+# message sequences, at the first and the last index, and beyond the size
+# of an owner's record whose capacity is larger (C code may leave records
+# so; every allocated element is initialized and may be converted). A
+# message element is converted by its own converter, a string element by
+# std_msgs' String converter and a numeric or boolean element by std_msgs'
+# Bool converter (one byte); each writes what the element holds, and its
+# getter or constructor converts a new owner into the owner.
+
+def structure_of(type_text):
+    package, kind, name = type_text.split('/')
+    return pyconv_harness.STRUCTURES[f'{package}__{kind}__{name}']
+
+
+def element_paths(structure, prefix=''):
+    """(path, element type) of every sequence reached from `structure`:
+    'data[].polygon.points' for the points of the polygon of an element of
+    data. Fixed-size arrays hold their elements in place."""
+    for name, type_text in structure.members:
+        element = re.fullmatch(r'sequence<(.+)>', type_text)
+        if element:
+            yield prefix + name, element.group(1)
+            if '/' in element.group(1):
+                yield from element_paths(structure_of(element.group(1)), f'{prefix}{name}[].')
+        elif '/' in type_text and not type_text.endswith(']'):
+            yield from element_paths(structure_of(type_text), f'{prefix}{name}.')
+
+
+def two_of_each(structure):
+    """An object whose every sequence, its elements' included, holds two
+    elements, each numeric or boolean one zero."""
+    obj = pyconv_harness.python_class(structure)()
+    for name, type_text in structure.members:
+        element = re.fullmatch(r'sequence<(.+)>', type_text)
+        if element:
+            e = element.group(1)
+            value = ([two_of_each(structure_of(e)) for _ in range(2)] if '/' in e else
+                     ['first', 'second'] if e == 'string' else
+                     [False, False] if e == 'bool' else array.array(TYPECODES[e], [0, 0]))
+        elif '/' in type_text and not type_text.endswith(']'):
+            value = two_of_each(structure_of(type_text))
+        else:
+            continue
+        setattr(obj, name, value)
+    return obj
+
+
+OWNED_ELEMENTS = [(s, path, element) for s in pyconv_harness.PACKAGE_STRUCTURES
+                  for path, element in element_paths(s)]
+INDEXES = ['first', 'last', 'beyond its size']
+
+
+def at_index(path, index):
+    """The path with every sequence at element 0 ('first') or 1."""
+    return path.replace('[]', f'[{index}]') + f'[{index}]'
+
+
+def place(structure, path, index):
+    """Fills a new C structure with two_of_each; returns the Python object,
+    the structure and the element's path. 'beyond its size': every record
+    on the way to the element keeps its two elements with its size at one."""
+    owner = pyconv_harness.Api(structure)
+    obj = two_of_each(structure)
+    message = owner._create()
+    assert owner.from_py(obj, message)
+    concrete = at_index(path, 0 if index == 'first' else 1)
+    if index == 'beyond its size':
+        steps = concrete.split('.')
+        for i, step in enumerate(steps):
+            if '[' in step:
+                prefix = '.'.join(steps[:i] + [step.split('[')[0]])
+                pyconv_harness.record(structure, message, prefix).size = 1
+    return owner, message, concrete
+
+
+def in_python(obj, path):
+    """What `path` names in a Python message object."""
+    for step in path.split('.'):
+        name, _, index = step.partition('[')
+        obj = getattr(obj, name)
+        if index:
+            obj = obj[int(index.rstrip(']'))]
+    return obj
+
+
+def over_element(element, obj, path, hook):
+    """The converter that writes the element's value, and that value as an
+    object whose first member's getter runs `hook`."""
+    if '/' in element:
+        structure = structure_of(element)
+        api = pyconv_harness.Api(structure)
+        given = hooked(api.python_class, structure.members[0][0], hook)
+        value = in_python(obj, path)
+        for name, _ in structure.members:
+            setattr(given, name, getattr(value, name))
+        return api, given
+    if element == 'string':
+        return pyconv_harness.api('String', 'std_msgs'), hooked_new(
+            hook, 'data', 'String', 'std_msgs', data=in_python(obj, path))
+    return pyconv_harness.api('Bool', 'std_msgs'), hooked_new(hook, 'data', 'Bool', 'std_msgs', data=False)
+
+
+def element_class(element):
+    if '/' in element:
+        package, _, name = element.split('/')
+        return name, package
+    return ('String', 'std_msgs') if element == 'string' else ('Bool', 'std_msgs')
+
+
+def owned_id(case):
+    structure, path, element = case
+    return f'{structure.c_type}.{path}'
+
+
+@pytest.mark.parametrize('index', INDEXES)
+@pytest.mark.parametrize('case', OWNED_ELEMENTS, ids=owned_id)
+def test_every_kind_of_owner_refuses_to_release_an_element_being_filled(case, index):
+    structure, path, element = case
+    owner, message, concrete = place(structure, path, index)
+    try:
+        held = path.split('[')[0]  # the sequence the owner's conversion would release
+        before = values(in_python(owner.to_py(message), held))
+        target = pyconv_harness.address(structure, message, concrete)
+        into = Into(owner, message, let_pass=False)
+        api, given = over_element(element, two_of_each(structure), concrete, into)
+        assert api.from_py(given, target)
+        assert into.outcomes and set(into.outcomes) == {REFUSED}
+        assert pyconv_harness.address(structure, message, concrete) == target
+        assert values(in_python(owner.to_py(message), held)) == before
+        assert owner.from_py(owner.python_class(), message)  # the frames are closed
+    finally:
+        owner._destroy(message)
+
+
+@pytest.mark.parametrize('index', INDEXES)
+@pytest.mark.parametrize('case', OWNED_ELEMENTS, ids=owned_id)
+def test_every_kind_of_owner_refuses_to_release_an_element_being_read(case, index, monkeypatch):
+    structure, path, element = case
+    owner, message, concrete = place(structure, path, index)
+    try:
+        held = path.split('[')[0]  # the sequence the owner's conversion would release
+        before = values(in_python(owner.to_py(message), held))
+        target = pyconv_harness.address(structure, message, concrete)
+        name, package = element_class(element)
+        api = pyconv_harness.api(name, package)
+        expected = values(api.to_py(target))
+        # made before the constructor is hooked: the owner may nest the element's type
+        into = Into(owner, message, let_pass=False, given=owner.python_class())
+        hook_constructor(monkeypatch, into, name, package)
+        assert values(api.to_py(target)) == expected
+        monkeypatch.undo()
+        assert into.outcomes and set(into.outcomes) == {REFUSED}
+        assert values(in_python(owner.to_py(message), held)) == before
+    finally:
+        owner._destroy(message)
