@@ -300,14 +300,17 @@ static void fini_primitive_sequence(pyconv_kind kind, void * record)
 }
 
 // Releases what a primitive sequence member holds and makes it anew with
-// `size` elements, all zero before anything else happens, so that code
-// which runs while they are filled (a collection run by the allocation of
-// an exception, say) sees each one at zero or at its stored value, never
-// what the heap held. Called once the member's Python code has run.
-// Refused (the RuntimeError set, the member unchanged) while a conversion
-// runs in the old elements. When the runtime cannot make the elements, the
-// member is left empty (RuntimeError "unable to create ...").
-static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size)
+// `size` elements. Called once the member's Python code has run. Refused
+// (the RuntimeError set, the member unchanged) while a conversion runs in
+// the old elements. The runtime leaves the new elements as the heap held
+// them; with `zeroed` they are set to zero before anything else happens, so
+// that code which runs while they are filled (a collection run by the
+// allocation of an exception, say) sees each one at zero or at its stored
+// value, never what the heap held. Only a caller that overwrites every
+// element before any code can run passes false. When the runtime cannot
+// make the elements, the member is left empty (RuntimeError "unable to
+// create ...").
+static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t size, bool zeroed)
 {
   if (release_refused(member, kind_size(kind), NULL)) {
     return false;
@@ -316,7 +319,7 @@ static bool renew_primitive_sequence(pyconv_kind kind, void * member, size_t siz
   if (!init_primitive_sequence(kind, member, size)) {
     return false;
   }
-  if (size > 0) {
+  if (zeroed && size > 0) {
     memset(((pyconv_sequence *)member)->data, 0, size * kind_size(kind));
   }
   return true;
@@ -585,13 +588,47 @@ static bool whole_elements(const Py_buffer * view, const char * name, pyconv_kin
   return true;
 }
 
-// The buffer may view the member's own elements (a ctypes or numpy array
-// over the record's data, assigned back to the attribute): the elements are
-// copied into a record of our own, and only then are the member's old
-// elements released and the filled record moved in. Nothing reaches the
-// filled record before that, so its elements need no zeroing. Any failure
-// (an odd byte count, no memory for the record, a failed gather, a
-// conversion running in the old elements) leaves the member as it was.
+// Whether `length` bytes from `begin` share a byte with the elements
+// allocated in the sequence record at `sequence`.
+static bool within_elements(const void * sequence, size_t element_size, const void * begin, size_t length)
+{
+  const pyconv_sequence * record = sequence;
+  const uintptr_t b = (uintptr_t)begin;
+  const uintptr_t d = (uintptr_t)record->data;
+  return length > 0 && record->capacity > 0 && b < d + record->capacity * element_size && d < b + length;
+}
+
+// The elements are copied into a record of our own; the view is released,
+// and only then are the member's old elements released and the filled
+// record moved in. Nothing reaches the filled record before that, so its
+// elements need no zeroing. Any failure (no memory for the record, a failed
+// gather, a conversion running in the old elements) leaves the member as
+// it was. Releases the view.
+static bool primitive_sequence_through_record(
+  Py_buffer * view, pyconv_kind kind, void * sequence, size_t count)
+{
+  pyconv_sequence filled = {NULL, 0, 0};
+  bool ok = init_primitive_sequence(kind, &filled, count) &&
+    copy_buffer(view, kind, filled.data, count);
+  // Releasing the view may run code, so the release check comes after it.
+  PyBuffer_Release(view);
+  ok = ok && !release_refused(sequence, kind_size(kind), NULL);
+  if (ok) {
+    fini_primitive_sequence(kind, sequence);
+    *(pyconv_sequence *)sequence = filled;
+  } else {
+    fini_primitive_sequence(kind, &filled);
+  }
+  return ok;
+}
+
+// A buffer that views the member's own elements (a ctypes or numpy array
+// over the record's data, assigned back to the attribute) must be read
+// before they are released, and so must one that is gathered, which may run
+// code: both go through a record of our own. Any other, the usual case,
+// lies outside the elements, which are renewed in place with the copy
+// right after (no code runs between, and the allocator mostly hands back
+// the block just released, whose pages are still mapped).
 static bool primitive_sequence_from_buffer(
   PyObject * attr, const char * name, pyconv_kind kind, void * sequence)
 {
@@ -604,19 +641,12 @@ static bool primitive_sequence_from_buffer(
     return false;
   }
   const size_t count = (size_t)view.len / kind_size(kind);
-  pyconv_sequence filled = {NULL, 0, 0};
-  bool ok = init_primitive_sequence(kind, &filled, count) &&
-    copy_buffer(&view, kind, filled.data, count);
-  // The view goes back before the old elements are released; its release
-  // may run code, so the release check comes after it.
-  PyBuffer_Release(&view);
-  ok = ok && !release_refused(sequence, kind_size(kind), NULL);
-  if (ok) {
-    fini_primitive_sequence(kind, sequence);
-    *(pyconv_sequence *)sequence = filled;
-  } else {
-    fini_primitive_sequence(kind, &filled);
+  if (!PyBuffer_IsContiguous(&view, 'C') || within_elements(sequence, kind_size(kind), view.buf, (size_t)view.len)) {
+    return primitive_sequence_through_record(&view, kind, sequence, count);
   }
+  const bool ok = renew_primitive_sequence(kind, sequence, count, false) &&
+    copy_buffer(&view, kind, ((pyconv_sequence *)sequence)->data, count);
+  PyBuffer_Release(&view);
   return ok;
 }
 
@@ -629,7 +659,7 @@ static bool primitive_sequence_from_items(
   if (!take_items(attr, name, &in)) {
     return false;
   }
-  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count) &&
+  const bool ok = renew_primitive_sequence(kind, sequence, (size_t)in.count, true) &&
     store_primitive_items(&in, name, kind, ((pyconv_sequence *)sequence)->data);
   Py_DECREF(in.fast);
   return ok;

@@ -126,9 +126,9 @@ typedef struct pyconv_message_sequence_type
 // package's converter (geometry_msgs' Point32 converter on an element of a
 // polygon inside this package's structure) as well as its own. A message
 // sequence being filled is a record of the converter's own, as is a
-// primitive sequence copied from a buffer (which may view the member's old
-// elements), a primitive sequence filled item by item is renewed only once
-// its Python code has run, and a sequence being read to Python is read
+// primitive sequence copied from a buffer that may view the member's old
+// elements, any other primitive sequence is renewed only once its Python
+// code has run, and a sequence being read to Python is read
 // after the last Python code that comes before its elements (a message
 // list again after each element), so no conversion reaches freed memory
 // through a converter built with these helpers.
@@ -171,16 +171,17 @@ PYCONV_INTERNAL bool pyconv_from_message(
   PyObject * pymsg, const char * name, pyconv_from_py_function convert, void * member);
 // A sequence of primitives (`sequence` is the rosidl_runtime_c__<kind>__Sequence
 // record): from a buffer in one copy, or item by item from any sequence.
-// A buffer (which may view the member's own elements) is copied into a
-// record of our own, which takes the member's place once every element is
-// in it; any failure, an allocation failure among them, leaves the member
-// as it was. Items are stored into the member itself, renewed once its
-// Python code (attribute, iteration, __len__) has run, with its elements at
-// zero until they are stored (code that a collection runs meanwhile sees
-// nothing the heap held); when an item fails, the elements from it on are
-// zero (false for booleans), and when the runtime cannot make the elements
-// the member is left empty. A conversion running in the old elements
-// refuses either change (the member keeps them).
+// A buffer that views the member's own elements, or one that must be
+// gathered, is copied into a record of our own, which takes the member's
+// place once every element is in it; any failure there, an allocation
+// failure among them, leaves the member as it was. Otherwise the member is
+// renewed once its Python code (attribute, iteration, __len__) has run and
+// filled in place: from a buffer in one copy right away, from items with
+// its elements at zero until they are stored (code that a collection runs
+// meanwhile sees nothing the heap held); when an item fails, the elements
+// from it on are zero (false for booleans), and when the runtime cannot
+// make the elements the member is left empty. A conversion running in the
+// old elements refuses any change (the member keeps them).
 PYCONV_INTERNAL bool pyconv_from_primitive_sequence(
   PyObject * pymsg, const char * name, pyconv_kind kind, void * sequence);
 // A fixed-size array of `count` primitives, filled in place: from a buffer

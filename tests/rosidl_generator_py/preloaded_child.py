@@ -62,24 +62,32 @@ def allocation_failures():
 def buffer_allocation_failure():
     """A sequence converted from a buffer while C allocations fail, the
     n-th failing for n = 0, 1, ... until the conversion succeeds: what the
-    member holds after each try."""
+    member holds after each try, for a buffer of its own and for one over
+    the member's elements (from the second on)."""
     api = pyconv_harness.api('Object')
-    old, renewed = array.array('d', [1.5, 2.5, 3.5]), array.array('d', [9.0] * 5)
-    seen, texts = [], set()
-    with api.message() as message:
-        assert api.from_py(pyconv_harness.new('Object', features=old), message)
-        n, done = 0, False
-        while not done:
-            hooks.pyconv_fail_allocations_after(n)
-            try:
-                done = api.from_py(pyconv_harness.new('Object', features=renewed), message)
-            except RuntimeError as e:
-                texts.add(str(e))
-            finally:
-                hooks.pyconv_fail_allocations_after(-1)
-            seen.append(api.to_py(message).features.tolist())
-            n += 1
-    return {'seen': seen, 'texts': sorted(texts)}
+    report = {}
+    for given in ('own buffer', 'over its elements'):
+        seen, texts = [], set()
+        with api.message() as message:
+            assert api.from_py(pyconv_harness.new('Object', features=array.array('d', [1.5, 2.5, 3.5])), message)
+            n, done = 0, False
+            while not done:
+                if given == 'own buffer':
+                    features = array.array('d', [9.0] * 5)
+                else:
+                    data = pyconv_harness.record(api.structure, message, 'features').data
+                    features = (ctypes.c_double * 2).from_address(data + ctypes.sizeof(ctypes.c_double))
+                hooks.pyconv_fail_allocations_after(n)
+                try:
+                    done = api.from_py(pyconv_harness.new('Object', features=features), message)
+                except RuntimeError as e:
+                    texts.add(str(e))
+                finally:
+                    hooks.pyconv_fail_allocations_after(-1)
+                seen.append(api.to_py(message).features.tolist())
+                n += 1
+        report[given] = {'seen': seen, 'texts': sorted(texts)}
+    return report
 
 
 def interposition():

@@ -32,11 +32,17 @@ def test_c_allocation_failures_raise_and_leave_a_structure_that_destroys_cleanly
                for t in texts), texts
 
 
-def test_a_sequence_from_a_buffer_keeps_its_elements_when_the_new_ones_cannot_be_allocated():
+def test_a_sequence_from_a_buffer_whose_new_elements_cannot_be_allocated():
+    """A buffer of its own: the member is renewed in place and left empty.
+    A buffer over its elements: they are read before they are released, and
+    the member keeps them."""
     report = run_child('buffer_allocation_failure')
-    assert report['texts'] == ['unable to create double__Sequence ros_message']
-    assert report['seen'] == [[1.5, 2.5, 3.5]] * (len(report['seen']) - 1) + [[9.0] * 5]
-    assert len(report['seen']) > 1
+    for given, failed in (('own buffer', []), ('over its elements', [1.5, 2.5, 3.5])):
+        seen = report[given]['seen']
+        assert report[given]['texts'] == ['unable to create double__Sequence ros_message']
+        assert len(seen) > 1 and seen[:-1] == [failed] * (len(seen) - 1)
+    assert report['own buffer']['seen'][-1] == [9.0] * 5
+    assert report['over its elements']['seen'][-1] == [2.5, 3.5]
 
 
 def test_calls_between_converters_go_through_the_dynamic_symbol_table():
