@@ -5,6 +5,7 @@ outer conversion then either finishes with its own values (the Python code
 swallowed the error) or fails with that error (it let it pass), and no
 freed memory is touched on the way (this file runs under valgrind too)."""
 import array
+import contextlib
 import gc
 import re
 import sys
@@ -522,22 +523,35 @@ def at_index(path, index):
     return path.replace('[]', f'[{index}]') + f'[{index}]'
 
 
-def place(structure, path, index):
-    """Fills a new C structure with two_of_each; returns the Python object,
-    the structure and the element's path. 'beyond its size': every record
-    on the way to the element keeps its two elements with its size at one."""
+@contextlib.contextmanager
+def placed(case, index):
+    """A new C structure filled with two_of_each; yields its Api, the
+    structure, the element's path ('data[1].polygon.points[1]') and address.
+    'beyond its size': every record on the way to the element keeps its two
+    elements with its size at one. On leaving, the sequence that holds the
+    element must still hold it and what it held, and the structure must
+    convert as usual (no frame is left open)."""
+    structure, path, element = case
     owner = pyconv_harness.Api(structure)
-    obj = two_of_each(structure)
     message = owner._create()
-    assert owner.from_py(obj, message)
-    concrete = at_index(path, 0 if index == 'first' else 1)
-    if index == 'beyond its size':
-        steps = concrete.split('.')
-        for i, step in enumerate(steps):
-            if '[' in step:
-                prefix = '.'.join(steps[:i] + [step.split('[')[0]])
-                pyconv_harness.record(structure, message, prefix).size = 1
-    return owner, message, concrete
+    try:
+        assert owner.from_py(two_of_each(structure), message)
+        concrete = at_index(path, 0 if index == 'first' else 1)
+        if index == 'beyond its size':
+            steps = concrete.split('.')
+            for i, step in enumerate(steps):
+                if '[' in step:
+                    prefix = '.'.join(steps[:i] + [step.split('[')[0]])
+                    pyconv_harness.record(structure, message, prefix).size = 1
+        held = path.split('[')[0]  # the sequence the owner's conversion would release
+        before = values(in_python(owner.to_py(message), held))
+        target = pyconv_harness.address(structure, message, concrete)
+        yield owner, message, concrete, target
+        assert pyconv_harness.address(structure, message, concrete) == target
+        assert values(in_python(owner.to_py(message), held)) == before
+        assert owner.from_py(owner.python_class(), message)
+    finally:
+        owner._destroy(message)
 
 
 def in_python(obj, path):
@@ -583,31 +597,18 @@ def owned_id(case):
 @pytest.mark.parametrize('case', OWNED_ELEMENTS, ids=owned_id)
 def test_every_kind_of_owner_refuses_to_release_an_element_being_filled(case, index):
     structure, path, element = case
-    owner, message, concrete = place(structure, path, index)
-    try:
-        held = path.split('[')[0]  # the sequence the owner's conversion would release
-        before = values(in_python(owner.to_py(message), held))
-        target = pyconv_harness.address(structure, message, concrete)
+    with placed(case, index) as (owner, message, concrete, target):
         into = Into(owner, message, let_pass=False)
         api, given = over_element(element, two_of_each(structure), concrete, into)
         assert api.from_py(given, target)
         assert into.outcomes and set(into.outcomes) == {REFUSED}
-        assert pyconv_harness.address(structure, message, concrete) == target
-        assert values(in_python(owner.to_py(message), held)) == before
-        assert owner.from_py(owner.python_class(), message)  # the frames are closed
-    finally:
-        owner._destroy(message)
 
 
 @pytest.mark.parametrize('index', INDEXES)
 @pytest.mark.parametrize('case', OWNED_ELEMENTS, ids=owned_id)
 def test_every_kind_of_owner_refuses_to_release_an_element_being_read(case, index, monkeypatch):
     structure, path, element = case
-    owner, message, concrete = place(structure, path, index)
-    try:
-        held = path.split('[')[0]  # the sequence the owner's conversion would release
-        before = values(in_python(owner.to_py(message), held))
-        target = pyconv_harness.address(structure, message, concrete)
+    with placed(case, index) as (owner, message, concrete, target):
         name, package = element_class(element)
         api = pyconv_harness.api(name, package)
         expected = values(api.to_py(target))
@@ -617,6 +618,3 @@ def test_every_kind_of_owner_refuses_to_release_an_element_being_read(case, inde
         assert values(api.to_py(target)) == expected
         monkeypatch.undo()
         assert into.outcomes and set(into.outcomes) == {REFUSED}
-        assert values(in_python(owner.to_py(message), held)) == before
-    finally:
-        owner._destroy(message)
