@@ -119,6 +119,13 @@ static _Thread_local struct
   pyconv_from_py_function convert;
 } direct_call;
 
+// Whether [begin, end) and [other_begin, other_end), each of at least one
+// byte, share a byte.
+static bool ranges_overlap(const char * begin, const char * end, const char * other_begin, const char * other_end)
+{
+  return begin < other_end && other_begin < end;
+}
+
 static void open_frame(pyconv_frame * frame, pyconv_frame ** list, const void * ros_message, size_t size)
 {
   frame->begin = ros_message;
@@ -145,7 +152,7 @@ bool pyconv_begin_from_py(
     const char * begin = ros_message;
     const char * end = begin + size;
     for (const pyconv_frame * f = *list; f; f = f->next) {
-      if (f->library == &this_library && begin < f->end && f->begin < end) {
+      if (f->library == &this_library && ranges_overlap(begin, end, f->begin, f->end)) {
         PyErr_SetString(PyExc_RuntimeError, refused_text);
         return false;
       }
@@ -179,7 +186,7 @@ static bool conversion_within(const void * begin, size_t length)
   const char * b = begin;
   const char * e = b + length;
   for (const pyconv_frame * f = *frame_list(); f; f = f->next) {
-    if (b < f->end && f->begin < e) {
+    if (ranges_overlap(b, e, f->begin, f->end)) {
       return true;
     }
   }
@@ -593,9 +600,10 @@ static bool whole_elements(const Py_buffer * view, const char * name, pyconv_kin
 static bool within_elements(const void * sequence, size_t element_size, const void * begin, size_t length)
 {
   const pyconv_sequence * record = sequence;
-  const uintptr_t b = (uintptr_t)begin;
-  const uintptr_t d = (uintptr_t)record->data;
-  return length > 0 && record->capacity > 0 && b < d + record->capacity * element_size && d < b + length;
+  const char * b = begin;
+  const char * data = record->data;
+  return length > 0 && record->capacity > 0 &&
+         ranges_overlap(b, b + length, data, data + record->capacity * element_size);
 }
 
 // The elements are copied into a record of our own; the view is released,
