@@ -564,28 +564,27 @@ def in_python(obj, path):
     return obj
 
 
-def over_element(element, obj, path, hook):
-    """The converter that writes the element's value, and that value as an
-    object whose first member's getter runs `hook`."""
-    if '/' in element:
-        structure = structure_of(element)
-        api = pyconv_harness.Api(structure)
-        given = hooked(api.python_class, structure.members[0][0], hook)
-        value = in_python(obj, path)
-        for name, _ in structure.members:
-            setattr(given, name, getattr(value, name))
-        return api, given
-    if element == 'string':
-        return pyconv_harness.api('String', 'std_msgs'), hooked_new(
-            hook, 'data', 'String', 'std_msgs', data=in_python(obj, path))
-    return pyconv_harness.api('Bool', 'std_msgs'), hooked_new(hook, 'data', 'Bool', 'std_msgs', data=False)
-
-
 def element_class(element):
+    """The class (name, package) whose converter writes an element: its own
+    for a message, std_msgs' String for a string, std_msgs' Bool (one byte)
+    for a number or a boolean."""
     if '/' in element:
         package, _, name = element.split('/')
         return name, package
     return ('String', 'std_msgs') if element == 'string' else ('Bool', 'std_msgs')
+
+
+def over_element(element, obj, path, hook):
+    """The converter that writes the element's value, and that value as an
+    object whose first member's getter runs `hook`."""
+    name, package = element_class(element)
+    api = pyconv_harness.api(name, package)
+    if '/' not in element:
+        return api, hooked_new(hook, 'data', name, package, data=in_python(obj, path) if element == 'string' else False)
+    value = in_python(obj, path)
+    members = [member for member, _ in api.structure.members]
+    return api, pyconv_harness.fill(hooked(api.python_class, members[0], hook),
+                                    **{member: getattr(value, member) for member in members})
 
 
 def owned_id(case):
